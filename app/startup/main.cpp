@@ -1,0 +1,47 @@
+// The program's entry: environment defaults and the display probe before Qt, then the
+// application object, the look, the main window and the event loop.
+#include <QFont>
+#include <QStyleFactory>
+
+#include "app/shell/r17_remote_desktop_main_window.h"
+#include "app/startup/display_platform_probe.h"
+#include "app/startup/font_registrar.h"
+#include "app/startup/quorvel_application.h"
+#include "app/startup/termination_signals.h"
+
+namespace {
+
+void set_default_if_absent(const char *name)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        qputenv(name, "1");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    set_default_if_absent("QT_AUTO_SCREEN_SCALE_FACTOR");
+    set_default_if_absent("QT_ENABLE_HIGHDPI_SCALING");
+    DisplayPlatformProbe::_configure_display_platform();
+
+    // The runtime error hook is reached through QuorvelApplication::notify.
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+
+    QuorvelApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    FontRegistrar::register_application_fonts();
+    QApplication::setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));
+    TerminationSignals::quit_on_termination();
+
+    R17RemoteDesktopMainWindow window;
+    window.showMaximized();
+    window._fit_to_current_screen(true);
+    window.raise();
+    window.activateWindow();
+    return app.exec();
+}

@@ -1,0 +1,33 @@
+// RuntimeErrorHook - where every error that escapes an event handler or a worker thread's run
+// ends up: appended to "runtime_slot_error.log", never shown, and the program goes on.
+#pragma once
+
+#include <exception>
+#include <functional>
+
+#include <QString>
+
+class RuntimeErrorHook
+{
+public:
+    /// Appends one report (type, message, where it escaped) plus an empty line to the log.
+    static void _quorvel_qt_excepthook(
+        const QString &exc_type, const QString &exc_value, const QString &exc_tb);
+
+    /// Reports the exception currently being handled; call only inside a catch block.
+    static void report_current_exception(const QString &where);
+
+    /// Runs body and reports anything it throws instead of letting it escape.
+    static void guard(const QString &where, const std::function<void()> &body) noexcept;
+
+    /// The log folder: Windows rule or home-folder rule, from the given environment facts.
+    static QString log_directory(
+        bool windows, const QString &home, bool localappdata_present, const QString &localappdata);
+
+    /// The log folder for this process.
+    static QString current_log_directory();
+
+    /// The report text: the trace line, then "type: message", every line ending in a break.
+    static QString format_report(
+        const QString &exc_type, const QString &exc_value, const QString &exc_tb);
+};

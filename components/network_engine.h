@@ -1,0 +1,69 @@
+// network_engine - outgoing connection set-up, the host and relay servers, LAN discovery, the
+// local web console, the audit log, the reachability probe and text clipping for display.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QJsonObject>
+#include <QString>
+#include <QVector>
+
+#include "components/crypto_protocol.h"
+
+namespace crypto_protocol {
+class DeviceIdentity;
+}
+
+namespace network_engine {
+
+/// Appends audit records to a file in the identity's configuration folder. Thread-safe.
+class AuditLogger
+{
+public:
+    explicit AuditLogger(const QString &config_dir);
+    /// kind: "INFO", "SECURITY" or "PACKAGE". Never pass a secret.
+    void record(const QString &kind, const QString &title, const QString &detail);
+    /// Newest first; each record has "time", "kind", "title", "detail" and "raw".
+    QVector<QJsonObject> read_recent(int n) const;
+
+private:
+    QString m_path;
+};
+
+/// A peer announced on the local network.
+struct LanPeer
+{
+    QString id;
+    QString name;
+    QString host;
+    int port = 0;
+    QString os;
+    QString organization;
+};
+
+/// Arguments of connect_to_remote_device.
+struct ConnectRequest
+{
+    crypto_protocol::DeviceIdentity *identity = nullptr;
+    QString target_input;
+    QString password;
+    QString requested_mode = QStringLiteral("full");
+    class R17LanDiscoveryService *lan_discovery = nullptr;
+    QVector<QJsonObject> saved_contacts;
+    std::optional<QString> expected_fingerprint;
+    std::function<void(const QString &)> status_callback;
+    std::function<bool(const QString &device_id, const QString &fingerprint)> trust_callback;
+};
+
+/// Opens an outgoing session or throws crypto_protocol::SecurityError with a text for the user.
+crypto_protocol::ChannelPtr connect_to_remote_device(const ConnectRequest &request);
+
+/// True when a TCP connection to host:port opens within the time-out.
+bool probe_device_online(const QString &host, int port, double timeout = 0.35);
+
+/// One line of at most max_chars characters with control characters removed.
+QString clean_text(const QString &text, int max_chars);
+
+} // namespace network_engine

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors and sanitizers into build-test/,
+# checks the formatting and runs every test through ctest. Widget tests use the offscreen
+# platform; X11 tests (label x11) use the Xvfb display this script starts around ctest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+qv_install_deps
+
+echo "== clang-format"
+git ls-files '*.h' '*.cpp' | xargs -r clang-format --dry-run --Werror
+
+echo "== build"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON \
+    "-DQV_SANITIZE=address;undefined" -DBUILD_TESTING=ON
+cmake --build build-test -j "$(nproc)"
+
+echo "== tests"
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QUORVEL_LAN_BROADCAST=127.255.255.255
+export XDG_RUNTIME_DIR
+XDG_RUNTIME_DIR=$(mktemp -d)
+chmod 700 "$XDG_RUNTIME_DIR"
+cd build-test
+xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600

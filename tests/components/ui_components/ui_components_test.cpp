@@ -1,0 +1,135 @@
+// The shared widgets: rows that wrap in order, a scroll wrapper that fits the width, and a
+// splitter that gives a hidden pane's space back.
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "components/ui_components.h"
+
+using namespace ui_components;
+
+class UiComponentsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void flow_layout_wraps_rows_in_order();
+    void scroll_content_fits_the_width();
+    void splitter_reflow_after_hiding_a_pane();
+    void navigation_icons_differ_by_state();
+    void content_combo_box_follows_current_item();
+};
+
+void UiComponentsTest::flow_layout_wraps_rows_in_order()
+{
+    QWidget host;
+    auto *flow = new FlowLayout(&host, 10, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
+    QList<QPushButton *> buttons;
+    for (int i = 0; i < 5; ++i) {
+        auto *b = new QPushButton(QString::number(i));
+        b->setFixedSize(100, 30);
+        flow->addWidget(b);
+        buttons << b;
+    }
+    host.resize(330, 200); // three buttons of 100 with 10 between fit, the fourth wraps
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QCOMPARE(buttons[0]->geometry().topLeft(), QPoint(0, 0));
+    QCOMPARE(buttons[1]->geometry().topLeft(), QPoint(110, 0));
+    QCOMPARE(buttons[2]->geometry().topLeft(), QPoint(220, 0));
+    QCOMPARE(buttons[3]->geometry().topLeft(), QPoint(0, 36));
+    QCOMPARE(buttons[4]->geometry().topLeft(), QPoint(110, 36));
+    QCOMPARE(flow->heightForWidth(330), 66);
+    QCOMPARE(flow->heightForWidth(1000), 30);
+
+    host.resize(150, 400); // one per row
+    QTRY_COMPARE(buttons[4]->geometry().topLeft(), QPoint(0, 4 * 36));
+
+    // Nested without a parent, it still lays out inside a box layout.
+    auto *nested = new FlowLayout;
+    QCOMPARE(nested->parent(), nullptr);
+    delete nested;
+}
+
+void UiComponentsTest::scroll_content_fits_the_width()
+{
+    auto *page = new QWidget;
+    auto *wide = new QLabel(QStringLiteral("x"), page);
+    wide->setMinimumWidth(900);
+    page->setMinimumHeight(1200);
+    QScrollArea *fitted = scroll_content(page, true);
+    fitted->resize(400, 300);
+    fitted->show();
+    QVERIFY(QTest::qWaitForWindowExposed(fitted));
+    QTRY_COMPARE(page->width(), fitted->viewport()->width());
+    QVERIFY(!fitted->horizontalScrollBar()->isVisible());
+    QVERIFY(fitted->verticalScrollBar()->maximum() > 0);
+    delete fitted;
+
+    auto *page2 = new QWidget;
+    page2->setMinimumSize(900, 100);
+    QScrollArea *free = scroll_content(page2);
+    free->resize(400, 300);
+    free->show();
+    QVERIFY(QTest::qWaitForWindowExposed(free));
+    QTRY_VERIFY(free->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(page2->width(), 900);
+    delete free;
+}
+
+void UiComponentsTest::splitter_reflow_after_hiding_a_pane()
+{
+    ResponsiveSplitter splitter(Qt::Horizontal);
+    auto *screen = new QWidget;
+    auto *drawer = new QWidget;
+    drawer->setMinimumWidth(100);
+    splitter.addWidget(screen);
+    splitter.addWidget(drawer);
+    splitter.setStretchFactor(0, 3);
+    splitter.setStretchFactor(1, 1);
+    splitter.resize(800, 400);
+    splitter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splitter));
+    splitter.reflow();
+    QVERIFY(drawer->width() > 0);
+    QVERIFY(screen->width() > drawer->width());
+
+    drawer->hide();
+    splitter.reflow();
+    QTRY_COMPARE(screen->width(), splitter.width());
+
+    drawer->show();
+    splitter.reflow();
+    QTRY_VERIFY(drawer->width() >= 100);
+    // The stretch factors share the space out again: three parts screen, one part drawer.
+    QVERIFY(screen->width() >= 2 * drawer->width());
+    QVERIFY(screen->width() < splitter.width() - 100);
+}
+
+void UiComponentsTest::navigation_icons_differ_by_state()
+{
+    for (int page = 0; page < 6; ++page) {
+        const QImage on = navigation_icon(page, true).pixmap(24, 24).toImage();
+        const QImage off = navigation_icon(page, false).pixmap(24, 24).toImage();
+        QVERIFY(!on.isNull());
+        QVERIFY(on != off);
+    }
+    QVERIFY(navigation_icon(0, false).pixmap(24, 24).toImage()
+        != navigation_icon(1, false).pixmap(24, 24).toImage());
+}
+
+void UiComponentsTest::content_combo_box_follows_current_item()
+{
+    ContentComboBox combo;
+    combo.addItem(QStringLiteral("A"), 1);
+    combo.addItem(QStringLiteral("Çok uzun bir seçenek metni burada"), 2);
+    const int narrow = combo.sizeHint().width();
+    combo.setCurrentIndex(1);
+    QVERIFY(combo.sizeHint().width() > narrow);
+    QCOMPARE(combo.currentData().toInt(), 2);
+}
+
+QTEST_MAIN(UiComponentsTest)
+#include "ui_components_test.moc"
