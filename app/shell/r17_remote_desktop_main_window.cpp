@@ -28,16 +28,13 @@ QScreen *R17RemoteDesktopMainWindow::_current_screen() const
 
 void R17RemoteDesktopMainWindow::_fit_to_current_screen(bool force_maximize)
 {
+    Q_UNUSED(force_maximize); // every caller asks for the maximised state
     QScreen *scr = _current_screen();
     if (!scr)
         return;
     const QRect avail = scr->availableGeometry();
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    if (!isMaximized() && !isFullScreen()) {
-        const QRect frame = geometry();
-        if (!avail.contains(frame))
-            setGeometry(frame.intersected(avail).isEmpty() ? avail : frame.intersected(avail));
-    }
-    if (force_maximize && !isFullScreen())
-        showMaximized();
+    if (avail.width() <= 0 || avail.height() <= 0)
+        return;
+    if (!isMaximized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
