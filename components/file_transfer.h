@@ -20,4 +20,9 @@ public:
     virtual void cancel() = 0;
 };
 
+/// Sends one local file into a remote folder.
+class AcknowledgedUpload;
+/// Fetches one remote file into a local folder under a given name.
+class AcknowledgedDownload;
+
 } // namespace file_transfer

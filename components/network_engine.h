@@ -43,6 +43,15 @@ struct LanPeer
     QString organization;
 };
 
+/// Serves incoming sessions on TCP: login, approval, and the session's screen, input and files.
+class R17HostServer;
+/// A rendezvous that joins an operator to a registered host without reading the session.
+class R17RelayServer;
+/// Announces this machine on the local network and lists the peers it hears.
+class R17LanDiscoveryService;
+/// The password- and token-protected web console on 127.0.0.1.
+class R17WebGateway;
+
 /// Arguments of connect_to_remote_device.
 struct ConnectRequest
 {

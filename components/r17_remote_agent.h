@@ -15,6 +15,37 @@ namespace r17_remote_agent {
 
 /// Applies a stored agent preset to the identity when one is present.
 void apply_agent_preset_if_present(crypto_protocol::DeviceIdentity &identity);
+/// Arguments of build_remote_agent_bundle.
+struct AgentBundleRequest
+{
+    QString output_dir;
+    QString unattended_password;
+    QString organization;
+    QString relay_host;
+    int relay_port = 0;
+    int listen_port = 0;
+    QString controller_pubkey_b64;
+    bool restrict_to_controller_key = false;
+};
+
+/// Outcome of build_remote_agent_bundle.
+struct AgentBundleResult
+{
+    bool ok = false;
+    QString error;
+    QString zip_path;
+    QString folder;
+    QJsonObject preset;
+};
+
+/// Builds an agent installation package.
+AgentBundleResult build_remote_agent_bundle(const AgentBundleRequest &request);
+/// (installed, status text) of the local autostart service.
+std::pair<bool, QString> check_local_autostart_status();
+/// (ok, message)
+std::pair<bool, QString> install_local_autostart_service();
+/// (ok, message)
+std::pair<bool, QString> uninstall_local_autostart_service();
 /// Whether the system service is active.
 bool system_service_active();
 /// The system service's state; "running" when it serves.
