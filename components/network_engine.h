@@ -47,10 +47,50 @@ struct LanPeer
 class R17HostServer;
 /// A rendezvous that joins an operator to a registered host without reading the session.
 class R17RelayServer;
-/// Announces this machine on the local network and lists the peers it hears.
-class R17LanDiscoveryService;
 /// The password- and token-protected web console on 127.0.0.1.
 class R17WebGateway;
+
+/// What this machine announces on the local network.
+struct LanAnnouncement
+{
+    QString id;
+    QString name;
+    int port = 0;
+    QString os;
+    QString organization;
+};
+
+/// Announces this machine on the local network and lists the peers it hears. Datagrams go to
+/// the broadcast address in QUORVEL_LAN_BROADCAST (default 255.255.255.255) on LAN_DISCOVERY_PORT.
+class R17LanDiscoveryService
+{
+public:
+    static constexpr int LAN_DISCOVERY_PORT = 47821;
+    /// Peers not heard for this long drop out of get_active_peers.
+    static constexpr int PEER_TTL_MS = 15000;
+    static constexpr int ANNOUNCE_INTERVAL_MS = 3000;
+
+    /// self is asked for the current announcement before every datagram (the name may change).
+    explicit R17LanDiscoveryService(
+        std::function<LanAnnouncement()> self, int port = LAN_DISCOVERY_PORT);
+    ~R17LanDiscoveryService();
+    R17LanDiscoveryService(const R17LanDiscoveryService &) = delete;
+    R17LanDiscoveryService &operator=(const R17LanDiscoveryService &) = delete;
+
+    /// Binds the port and starts the announce and listen thread; throws SecurityError with a
+    /// Turkish text when the port cannot be bound.
+    void start();
+    void stop();
+    bool running() const;
+    /// Announces this machine at once. Never blocks for long; safe from any thread.
+    void broadcast_now();
+    /// Peers heard within PEER_TTL_MS, in the order first heard.
+    QVector<LanPeer> get_active_peers() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 /// Arguments of connect_to_remote_device.
 struct ConnectRequest

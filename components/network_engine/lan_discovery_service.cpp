@@ -1,0 +1,248 @@
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include <QJsonDocument>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "components/network_engine.h"
+
+namespace network_engine {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int MAX_DATAGRAM = 2048;
+const char *const DATAGRAM_KIND = "quorvel-lan";
+
+QByteArray broadcast_address()
+{
+    const QByteArray configured = qgetenv("QUORVEL_LAN_BROADCAST").trimmed();
+    return configured.isEmpty() ? QByteArray("255.255.255.255") : configured;
+}
+
+QByteArray encode(const LanAnnouncement &a)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("kind"), QString::fromLatin1(DATAGRAM_KIND));
+    o.insert(QStringLiteral("id"), a.id);
+    o.insert(QStringLiteral("name"), a.name);
+    o.insert(QStringLiteral("port"), a.port);
+    o.insert(QStringLiteral("os"), a.os);
+    o.insert(QStringLiteral("organization"), a.organization);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+// A datagram from the network is untrusted: anything malformed gives no peer.
+std::optional<LanPeer> decode(const QByteArray &data, const QString &source)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    if (o.value(QStringLiteral("kind")).toString() != QLatin1String(DATAGRAM_KIND))
+        return std::nullopt;
+    LanPeer p;
+    p.id = crypto_protocol::normalize_device_id(o.value(QStringLiteral("id")).toString());
+    if (p.id.size() != 9)
+        return std::nullopt;
+    const int port = o.value(QStringLiteral("port")).toInt(0);
+    if (port <= 0 || port > 65535)
+        return std::nullopt;
+    p.port = port;
+    p.host = source;
+    p.name = clean_text(o.value(QStringLiteral("name")).toString(), 64);
+    p.os = clean_text(o.value(QStringLiteral("os")).toString(), 40);
+    p.organization = clean_text(o.value(QStringLiteral("organization")).toString(), 64);
+    return p;
+}
+
+struct SeenPeer
+{
+    LanPeer peer;
+    Clock::time_point last_seen;
+};
+
+} // namespace
+
+struct R17LanDiscoveryService::Impl
+{
+    std::function<LanAnnouncement()> self;
+    int port = 0;
+    int fd = -1;
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> announce_requested{false};
+    int wake_pipe[2] = {-1, -1};
+    mutable std::mutex peers_mutex;
+    QVector<SeenPeer> peers;
+
+    void run();
+    void announce();
+    void receive_one();
+    void remember(const LanPeer &p);
+    void wake();
+};
+
+void R17LanDiscoveryService::Impl::wake()
+{
+    if (wake_pipe[1] >= 0) {
+        const char b = 1;
+        [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &b, 1);
+    }
+}
+
+void R17LanDiscoveryService::Impl::announce()
+{
+    const LanAnnouncement a = self();
+    if (a.id.isEmpty())
+        return;
+    const QByteArray data = encode(a);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(port));
+    if (::inet_pton(AF_INET, broadcast_address().constData(), &to.sin_addr) != 1)
+        return;
+    ::sendto(
+        fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+}
+
+void R17LanDiscoveryService::Impl::remember(const LanPeer &p)
+{
+    std::lock_guard<std::mutex> lock(peers_mutex);
+    for (SeenPeer &seen : peers) {
+        if (seen.peer.id == p.id) {
+            seen = {p, Clock::now()};
+            return;
+        }
+    }
+    peers.append({p, Clock::now()});
+}
+
+void R17LanDiscoveryService::Impl::receive_one()
+{
+    char buf[MAX_DATAGRAM];
+    sockaddr_in from{};
+    socklen_t from_len = sizeof from;
+    const ssize_t n = ::recvfrom(
+        fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &from_len);
+    if (n <= 0 || n >= MAX_DATAGRAM)
+        return;
+    char host[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &from.sin_addr, host, sizeof host);
+    const std::optional<LanPeer> peer = decode(QByteArray(buf, int(n)), QString::fromLatin1(host));
+    if (!peer || peer->id == crypto_protocol::normalize_device_id(self().id))
+        return;
+    remember(*peer);
+}
+
+void R17LanDiscoveryService::Impl::run()
+{
+    auto next_announce = Clock::now();
+    while (!stopping.load()) {
+        if (announce_requested.exchange(false) || Clock::now() >= next_announce) {
+            announce();
+            next_announce = Clock::now() + std::chrono::milliseconds(ANNOUNCE_INTERVAL_MS);
+        }
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next_announce - Clock::now());
+        if (::poll(fds, 2, int(std::max<long long>(0, wait.count()))) <= 0)
+            continue;
+        if (fds[1].revents & POLLIN) {
+            char drain[16];
+            [[maybe_unused]] const ssize_t n = ::read(wake_pipe[0], drain, sizeof drain);
+        }
+        if (fds[0].revents & POLLIN)
+            receive_one();
+    }
+}
+
+R17LanDiscoveryService::R17LanDiscoveryService(std::function<LanAnnouncement()> self, int port)
+    : m_impl(std::make_unique<Impl>())
+{
+    m_impl->self = std::move(self);
+    m_impl->port = port;
+}
+
+R17LanDiscoveryService::~R17LanDiscoveryService()
+{
+    stop();
+}
+
+void R17LanDiscoveryService::start()
+{
+    if (running())
+        return;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(quint16(m_impl->port));
+    addr.sin_addr.s_addr = htonl(INADDR_ANY);
+    // Several instances on one machine share the port; broadcasts reach each of them.
+    const bool ok = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
+        && ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0
+        && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
+        && ::pipe2(m_impl->wake_pipe, O_CLOEXEC) == 0;
+    if (!ok) {
+        if (fd >= 0)
+            ::close(fd);
+        throw crypto_protocol::SecurityError(
+            QStringLiteral("Yerel ağ keşfi başlatılamadı: UDP %1 bağlantı noktası kullanılamıyor.")
+                .arg(m_impl->port));
+    }
+    m_impl->fd = fd;
+    m_impl->stopping = false;
+    m_impl->thread = std::thread([impl = m_impl.get()] {
+        impl->run();
+    });
+}
+
+void R17LanDiscoveryService::stop()
+{
+    if (!running())
+        return;
+    m_impl->stopping = true;
+    m_impl->wake();
+    m_impl->thread.join();
+    ::close(m_impl->fd);
+    ::close(m_impl->wake_pipe[0]);
+    ::close(m_impl->wake_pipe[1]);
+    m_impl->fd = -1;
+    m_impl->wake_pipe[0] = m_impl->wake_pipe[1] = -1;
+}
+
+bool R17LanDiscoveryService::running() const
+{
+    return m_impl->thread.joinable();
+}
+
+void R17LanDiscoveryService::broadcast_now()
+{
+    m_impl->announce_requested = true;
+    m_impl->wake();
+}
+
+QVector<LanPeer> R17LanDiscoveryService::get_active_peers() const
+{
+    const auto cutoff = Clock::now() - std::chrono::milliseconds(PEER_TTL_MS);
+    QVector<LanPeer> out;
+    std::lock_guard<std::mutex> lock(m_impl->peers_mutex);
+    for (const SeenPeer &seen : m_impl->peers) {
+        if (seen.last_seen >= cutoff)
+            out.append(seen.peer);
+    }
+    return out;
+}
+
+} // namespace network_engine
