@@ -1,0 +1,53 @@
+#include "components/network_engine/file_root_policy.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace network_engine {
+
+FileRootPolicy::FileRootPolicy(const QString &root)
+{
+    QDir().mkpath(root);
+    const QString canonical = QFileInfo(root).canonicalFilePath();
+    m_root = canonical.isEmpty() ? QDir::cleanPath(QFileInfo(root).absoluteFilePath()) : canonical;
+}
+
+QString FileRootPolicy::default_root()
+{
+    return QDir::home().filePath(QStringLiteral("Quorvel_Dosyalar"));
+}
+
+bool FileRootPolicy::inside(const QString &real) const
+{
+    return real == m_root
+        || real.startsWith(m_root.endsWith(QLatin1Char('/')) ? m_root : m_root + QLatin1Char('/'));
+}
+
+std::optional<QString> FileRootPolicy::resolve(const QString &requested) const
+{
+    QString req = requested.trimmed();
+    req.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (req.contains(QChar(0)))
+        return std::nullopt;
+    if (req.isEmpty() || req == QLatin1String(".") || req == QLatin1String("/"))
+        return m_root;
+    const QString joined = QDir::isAbsolutePath(req) ? req : m_root + QLatin1Char('/') + req;
+    const QString clean = QDir::cleanPath(joined);
+    // Follow every symbolic link: an existing target by itself, a new one through its parent,
+    // so a link inside the root that points out of it cannot be used to escape.
+    const QFileInfo info(clean);
+    QString real;
+    if (info.exists()) {
+        real = info.canonicalFilePath();
+    } else {
+        const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+        if (parent.isEmpty() || info.fileName().isEmpty() || info.isSymLink())
+            return std::nullopt;
+        real = parent + QLatin1Char('/') + info.fileName();
+    }
+    if (real.isEmpty() || !inside(real))
+        return std::nullopt;
+    return real;
+}
+
+} // namespace network_engine

@@ -1,0 +1,72 @@
+// Incoming file operations stay inside the transfer root whatever path a peer sends.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "components/network_engine/file_root_policy.h"
+
+using network_engine::FileRootPolicy;
+
+TEST(FileRootPolicy, EscapesAreRefusedAndInsidePathsResolve)
+{
+    QTemporaryDir tmp;
+    const QString base = QDir(tmp.path()).canonicalPath();
+    QDir(base).mkpath(QStringLiteral("root/docs"));
+    QDir(base).mkpath(QStringLiteral("outside"));
+    QFile(base + QStringLiteral("/outside/secret.txt")).open(QIODevice::WriteOnly);
+    QFile(base + QStringLiteral("/root/docs/a.txt")).open(QIODevice::WriteOnly);
+    QFile::link(base + QStringLiteral("/outside"), base + QStringLiteral("/root/link_out"));
+    QFile::link(base + QStringLiteral("/root/docs"), base + QStringLiteral("/root/link_in"));
+    QFile::link(base + QStringLiteral("/nowhere/x"), base + QStringLiteral("/root/dangling"));
+    const FileRootPolicy policy(base + QStringLiteral("/root"));
+    const QString root = base + QStringLiteral("/root");
+
+    struct Case
+    {
+        QString request;
+        QString expected; // empty: refused
+    };
+    const QVector<Case> cases = {
+        {QString(), root},
+        {QStringLiteral("."), root},
+        {QStringLiteral("/"), root},
+        {QStringLiteral("docs"), root + QStringLiteral("/docs")},
+        {QStringLiteral("docs/a.txt"), root + QStringLiteral("/docs/a.txt")},
+        {root + QStringLiteral("/docs"), root + QStringLiteral("/docs")},
+        {QStringLiteral("docs\\a.txt"), root + QStringLiteral("/docs/a.txt")},
+        {QStringLiteral("docs/new folder"), root + QStringLiteral("/docs/new folder")},
+        {QStringLiteral("docs/../docs/./a.txt"), root + QStringLiteral("/docs/a.txt")},
+        {QStringLiteral("link_in/a.txt"), root + QStringLiteral("/docs/a.txt")},
+        {QStringLiteral(".."), QString()},
+        {QStringLiteral("../outside/secret.txt"), QString()},
+        {QStringLiteral("docs/../../outside"), QString()},
+        {QStringLiteral("..\\outside"), QString()},
+        {QStringLiteral("/etc/passwd"), QString()},
+        {base + QStringLiteral("/outside"), QString()},
+        {base + QStringLiteral("/root_sibling"), QString()},
+        {QStringLiteral("link_out"), QString()},
+        {QStringLiteral("link_out/secret.txt"), QString()},
+        {QStringLiteral("link_out/new.txt"), QString()},
+        {QStringLiteral("dangling"), QString()},
+        {QStringLiteral("missing/parent/file"), QString()},
+        {QStringLiteral("docs/a") + QChar(0) + QStringLiteral("b"), QString()},
+    };
+    for (const Case &c : cases) {
+        const std::optional<QString> got = policy.resolve(c.request);
+        if (c.expected.isEmpty())
+            EXPECT_FALSE(got.has_value())
+                << c.request.toStdString() << " -> " << got.value_or(QString()).toStdString();
+        else
+            EXPECT_EQ(got.value_or(QStringLiteral("<refused>")), c.expected)
+                << c.request.toStdString();
+    }
+}
+
+TEST(FileRootPolicy, MissingRootIsCreated)
+{
+    QTemporaryDir tmp;
+    const FileRootPolicy policy(tmp.filePath(QStringLiteral("a/b/Quorvel_Dosyalar")));
+    EXPECT_TRUE(QFileInfo(policy.root()).isDir());
+}
