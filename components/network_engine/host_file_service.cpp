@@ -1,0 +1,282 @@
+#include "components/network_engine/host_file_service.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include "components/os_bridge.h"
+
+namespace network_engine {
+
+namespace {
+
+const QString K_OP = QStringLiteral("op");
+const QString K_OK = QStringLiteral("ok");
+const QString K_ERROR = QStringLiteral("error");
+const QString K_PATH = QStringLiteral("path");
+const QString K_ID = QStringLiteral("transfer_id");
+
+QJsonObject reply(const QJsonObject &request, bool ok, const QString &error = QString())
+{
+    QJsonObject r;
+    r.insert(K_OP, request.value(K_OP).toString());
+    if (request.contains(K_ID))
+        r.insert(K_ID, request.value(K_ID).toString());
+    r.insert(K_OK, ok);
+    if (!ok)
+        r.insert(K_ERROR, error);
+    return r;
+}
+
+QString outside_root_text()
+{
+    return QStringLiteral("Bu yol aktarım klasörünün dışında; erişim reddedildi.");
+}
+
+// A plain file name: no folder parts, nothing that walks upwards.
+bool plain_file_name(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar(0));
+}
+
+// "rapor.pdf" → "rapor (1).pdf" … so an upload never replaces a file that is already there.
+QString unused_path(const QString &folder, const QString &name)
+{
+    const QFileInfo info(name);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString candidate = folder + QLatin1Char('/') + name;
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = folder + QLatin1Char('/') + stem + QStringLiteral(" (%1)").arg(n) + suffix;
+    return candidate;
+}
+
+QJsonObject entry_json(const os_bridge::DirectoryEntry &e)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), e.name);
+    o.insert(K_PATH, e.path);
+    o.insert(QStringLiteral("is_dir"), e.is_dir);
+    o.insert(QStringLiteral("size"), double(e.size));
+    return o;
+}
+
+} // namespace
+
+HostFileService::HostFileService(const FileRootPolicy &policy)
+    : m_policy(policy)
+{
+}
+
+HostFileService::~HostFileService()
+{
+    for (const QString &id : m_uploads.keys())
+        drop_upload(id);
+}
+
+QJsonObject HostFileService::handle(const QJsonObject &request)
+{
+    const QString op = request.value(K_OP).toString();
+    if (op == QLatin1String("list"))
+        return list(request);
+    if (op == QLatin1String("mkdir"))
+        return mkdir(request);
+    if (op == QLatin1String("upload"))
+        return upload(request);
+    if (op == QLatin1String("upload_chunk"))
+        return upload_chunk(request);
+    if (op == QLatin1String("download"))
+        return download(request);
+    if (op == QLatin1String("download_chunk"))
+        return download_chunk(request);
+    return reply(request, false, QStringLiteral("Bilinmeyen dosya işlemi."));
+}
+
+QJsonObject HostFileService::list(const QJsonObject &request)
+{
+    const std::optional<QString> folder = m_policy.resolve(request.value(K_PATH).toString());
+    if (!folder)
+        return reply(request, false, outside_root_text());
+    if (!QFileInfo(*folder).isDir())
+        return reply(request, false, QStringLiteral("Klasör bulunamadı."));
+    const os_bridge::DirectoryListing listing = os_bridge::list_directory_entries(*folder);
+    QJsonObject r = reply(request, listing.error.isEmpty(), listing.error);
+    r.insert(K_PATH, listing.path);
+    QJsonArray entries;
+    for (const os_bridge::DirectoryEntry &e : listing.entries)
+        entries.append(entry_json(e));
+    r.insert(QStringLiteral("entries"), entries);
+    return r;
+}
+
+QJsonObject HostFileService::mkdir(const QJsonObject &request)
+{
+    const std::optional<QString> folder = m_policy.resolve(request.value(K_PATH).toString());
+    if (!folder)
+        return reply(request, false, outside_root_text());
+    if (QFileInfo::exists(*folder))
+        return reply(request, false, QStringLiteral("Bu adla bir klasör ya da dosya zaten var."));
+    if (!QDir().mkdir(*folder))
+        return reply(request, false, QStringLiteral("Klasör oluşturulamadı."));
+    QJsonObject r = reply(request, true);
+    r.insert(K_PATH, *folder);
+    return r;
+}
+
+bool HostFileService::may_open_another() const
+{
+    return m_uploads.size() + m_downloads.size() < MAX_OPEN_TRANSFERS;
+}
+
+QJsonObject HostFileService::upload(const QJsonObject &request)
+{
+    const QString id = request.value(K_ID).toString();
+    const QString name = request.value(QStringLiteral("name")).toString();
+    const qint64 size = qint64(request.value(QStringLiteral("size")).toDouble(-1));
+    const QByteArray sha =
+        QByteArray::fromHex(request.value(QStringLiteral("sha256")).toString().toLatin1());
+    if (id.isEmpty() || m_uploads.contains(id) || !plain_file_name(name) || size < 0
+        || sha.size() != 32)
+        return reply(request, false, QStringLiteral("Geçersiz yükleme isteği."));
+    if (!may_open_another())
+        return reply(request, false, QStringLiteral("Aynı anda çok fazla aktarım var."));
+    const std::optional<QString> folder =
+        m_policy.resolve(request.value(QStringLiteral("folder")).toString());
+    if (!folder)
+        return reply(request, false, outside_root_text());
+    if (!QFileInfo(*folder).isDir())
+        return reply(request, false, QStringLiteral("Hedef klasör bulunamadı."));
+
+    auto up = std::make_shared<Upload>();
+    up->final_path = unused_path(*folder, name);
+    up->size = size;
+    up->sha256 = sha;
+    // Written under a hidden temporary name and renamed only once its digest is verified.
+    up->file = std::make_unique<QFile>(*folder + QStringLiteral("/.") + name + QStringLiteral(".")
+        + id.left(16) + QStringLiteral(".part"));
+    if (!up->file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return reply(request, false, QStringLiteral("Dosya hedef klasöre yazılamıyor."));
+    m_uploads.insert(id, up);
+    if (size == 0)
+        return finish_upload(id, *up);
+    QJsonObject r = reply(request, true);
+    r.insert(K_PATH, up->final_path);
+    return r;
+}
+
+QJsonObject HostFileService::upload_chunk(const QJsonObject &request)
+{
+    const QString id = request.value(K_ID).toString();
+    const auto it = m_uploads.find(id);
+    if (it == m_uploads.end())
+        return reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
+    Upload &up = **it;
+    const qint64 offset = qint64(request.value(QStringLiteral("offset")).toDouble(-1));
+    const QByteArray data =
+        QByteArray::fromBase64(request.value(QStringLiteral("data")).toString().toLatin1());
+    if (offset != up.received || data.size() > MAX_CHUNK_BYTES
+        || up.received + data.size() > up.size) {
+        drop_upload(id);
+        return reply(request, false, QStringLiteral("Aktarım sırası bozuldu; dosya kaydedilmedi."));
+    }
+    if (up.file->write(data) != data.size()) {
+        drop_upload(id);
+        return reply(request, false, QStringLiteral("Dosya yazılamadı (disk dolu olabilir)."));
+    }
+    up.hash.addData(data);
+    up.received += data.size();
+    if (up.received == up.size)
+        return finish_upload(id, up);
+    QJsonObject r = reply(request, true);
+    r.insert(QStringLiteral("received"), double(up.received));
+    return r;
+}
+
+QJsonObject HostFileService::finish_upload(const QString &id, Upload &up)
+{
+    QJsonObject request;
+    request.insert(K_OP, QStringLiteral("upload_chunk"));
+    request.insert(K_ID, id);
+    up.file->close();
+    if (up.hash.result() != up.sha256) {
+        drop_upload(id);
+        return reply(
+            request, false, QStringLiteral("SHA-256 doğrulaması başarısız; dosya kaydedilmedi."));
+    }
+    if (!QFile::rename(up.file->fileName(), up.final_path)) {
+        drop_upload(id);
+        return reply(request, false, QStringLiteral("Dosya hedef adına taşınamadı."));
+    }
+    QJsonObject r = reply(request, true);
+    r.insert(QStringLiteral("received"), double(up.size));
+    const QString path = up.final_path;
+    m_uploads.remove(id); // up is gone from here on
+    r.insert(QStringLiteral("done"), true);
+    r.insert(K_PATH, path);
+    return r;
+}
+
+void HostFileService::drop_upload(const QString &id)
+{
+    const std::shared_ptr<Upload> up = m_uploads.take(id);
+    if (!up)
+        return;
+    up->file->close();
+    up->file->remove();
+}
+
+QJsonObject HostFileService::download(const QJsonObject &request)
+{
+    const QString id = request.value(K_ID).toString();
+    if (id.isEmpty() || m_downloads.contains(id))
+        return reply(request, false, QStringLiteral("Geçersiz indirme isteği."));
+    if (!may_open_another())
+        return reply(request, false, QStringLiteral("Aynı anda çok fazla aktarım var."));
+    const std::optional<QString> path = m_policy.resolve(request.value(K_PATH).toString());
+    if (!path)
+        return reply(request, false, outside_root_text());
+    auto down = std::make_shared<Download>();
+    down->file = std::make_unique<QFile>(*path);
+    if (!QFileInfo(*path).isFile() || !down->file->open(QIODevice::ReadOnly))
+        return reply(request, false, QStringLiteral("Dosya okunamadı."));
+    // The digest is taken up front so that the operator can verify what arrives.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(down->file.get()) || !down->file->seek(0))
+        return reply(request, false, QStringLiteral("Dosya okunamadı."));
+    down->size = down->file->size();
+    m_downloads.insert(id, down);
+    QJsonObject r = reply(request, true);
+    r.insert(QStringLiteral("size"), double(down->size));
+    r.insert(QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex()));
+    r.insert(QStringLiteral("name"), QFileInfo(*path).fileName());
+    return r;
+}
+
+QJsonObject HostFileService::download_chunk(const QJsonObject &request)
+{
+    const QString id = request.value(K_ID).toString();
+    const auto it = m_downloads.find(id);
+    if (it == m_downloads.end())
+        return reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
+    Download &down = **it;
+    const qint64 offset = qint64(request.value(QStringLiteral("offset")).toDouble(-1));
+    const int length =
+        std::min(request.value(QStringLiteral("length")).toInt(MAX_CHUNK_BYTES), MAX_CHUNK_BYTES);
+    if (offset < 0 || offset > down.size || length <= 0 || !down.file->seek(offset)) {
+        m_downloads.remove(id);
+        return reply(request, false, QStringLiteral("Geçersiz indirme konumu."));
+    }
+    const QByteArray data = down.file->read(length);
+    const bool eof = offset + data.size() >= down.size;
+    QJsonObject r = reply(request, true);
+    r.insert(QStringLiteral("offset"), double(offset));
+    r.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
+    r.insert(QStringLiteral("eof"), eof);
+    if (eof)
+        m_downloads.remove(id);
+    return r;
+}
+
+} // namespace network_engine

@@ -1,0 +1,63 @@
+// HostFileService - answers one session's file requests: folder listings, new folders and the
+// chunked, acknowledged uploads and downloads, all inside the transfer root.
+#pragma once
+
+#include <memory>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+#include <QJsonObject>
+
+#include "components/network_engine/file_root_policy.h"
+
+namespace network_engine {
+
+class HostFileService
+{
+public:
+    /// Largest chunk one request may carry or ask for, in bytes before Base64.
+    static constexpr int MAX_CHUNK_BYTES = 512 * 1024;
+    /// Transfers one session may have open at once.
+    static constexpr int MAX_OPEN_TRANSFERS = 4;
+
+    explicit HostFileService(const FileRootPolicy &policy);
+    ~HostFileService();
+    HostFileService(const HostFileService &) = delete;
+    HostFileService &operator=(const HostFileService &) = delete;
+
+    /// The reply to one request; every reply names the request's op (and transfer_id).
+    QJsonObject handle(const QJsonObject &request);
+
+private:
+    struct Upload
+    {
+        std::unique_ptr<QFile> file;
+        QString final_path;
+        qint64 size = 0;
+        qint64 received = 0;
+        QByteArray sha256;
+        QCryptographicHash hash{QCryptographicHash::Sha256};
+    };
+    struct Download
+    {
+        std::unique_ptr<QFile> file;
+        qint64 size = 0;
+    };
+
+    QJsonObject list(const QJsonObject &request);
+    QJsonObject mkdir(const QJsonObject &request);
+    QJsonObject upload(const QJsonObject &request);
+    QJsonObject upload_chunk(const QJsonObject &request);
+    QJsonObject download(const QJsonObject &request);
+    QJsonObject download_chunk(const QJsonObject &request);
+    QJsonObject finish_upload(const QString &id, Upload &up);
+    void drop_upload(const QString &id);
+    bool may_open_another() const;
+
+    const FileRootPolicy &m_policy;
+    QHash<QString, std::shared_ptr<Upload>> m_uploads;
+    QHash<QString, std::shared_ptr<Download>> m_downloads;
+};
+
+} // namespace network_engine
