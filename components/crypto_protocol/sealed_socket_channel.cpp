@@ -1,0 +1,150 @@
+#include "components/crypto_protocol/sealed_socket_channel.h"
+
+#include <QJsonDocument>
+
+#include "components/crypto_protocol/error_texts.h"
+#include "components/crypto_protocol/fd_stream.h"
+#include "components/crypto_protocol/record_opener.h"
+#include "components/crypto_protocol/record_sealer.h"
+
+namespace crypto_protocol {
+
+namespace {
+
+// close(notify) waits this long for a sender that holds the lock, and this long again for the
+// notice to leave; after that the channel closes without it rather than hang the caller.
+constexpr auto NOTICE_LOCK_WAIT = std::chrono::milliseconds(500);
+constexpr auto NOTICE_SEND_WAIT = std::chrono::milliseconds(1000);
+
+} // namespace
+
+SealedSocketChannel::SealedSocketChannel(std::unique_ptr<FdStream> stream,
+    std::unique_ptr<RecordSealer> sealer, std::unique_ptr<RecordOpener> opener,
+    const PeerInfo &peer)
+    : m_stream(std::move(stream))
+    , m_sealer(std::move(sealer))
+    , m_opener(std::move(opener))
+    , m_peer_name(peer.name)
+    , m_peer(peer)
+{
+}
+
+SealedSocketChannel::~SealedSocketChannel()
+{
+    close();
+}
+
+Packet SealedSocketChannel::read_frame()
+{
+    unsigned char header[RecordOpener::HEADER_BYTES];
+    m_stream->read_exact(header, sizeof header);
+    const int len = RecordOpener::body_length(header);
+    QByteArray body(len, Qt::Uninitialized);
+    m_stream->read_exact(body.data(), size_t(len));
+    Packet packet = m_opener->open(header, body);
+    // The login's own records are over once the channel is open; one arriving now is an
+    // attack or a broken peer, never something to hand to the application.
+    if (packet.type > MAX_SESSION_MSG_TYPE)
+        throw protocol_error();
+    return packet;
+}
+
+void SealedSocketChannel::fail_closed()
+{
+    // When a close() from another thread is what broke the call, report the close rather
+    // than a broken line.
+    const bool was_closed = m_closed.exchange(true);
+    m_stream->shutdown();
+    if (was_closed)
+        throw channel_closed_error();
+    throw;
+}
+
+Packet SealedSocketChannel::recv_packet()
+{
+    std::lock_guard<std::mutex> lock(m_recv_mutex);
+    if (m_closed)
+        throw channel_closed_error();
+    try {
+        return read_frame();
+    } catch (const SecurityError &) {
+        fail_closed();
+    }
+}
+
+void SealedSocketChannel::send_json(int type, const QJsonObject &record)
+{
+    send_packet(type, QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+void SealedSocketChannel::send_packet(int type, const QByteArray &payload)
+{
+    if (type < 0 || type > MAX_SESSION_MSG_TYPE)
+        throw SecurityError(ErrorReason::Other, QStringLiteral("Geçersiz ileti türü."));
+    std::lock_guard<std::timed_mutex> lock(m_send_mutex);
+    if (m_closed)
+        throw channel_closed_error();
+    const QByteArray frame = m_sealer->seal(type, payload);
+    try {
+        m_stream->write_all(frame.constData(), size_t(frame.size()));
+    } catch (const SecurityError &) {
+        // Part of the frame may be on the wire; nothing sent after it could be read.
+        fail_closed();
+    }
+}
+
+void SealedSocketChannel::close() noexcept
+{
+    if (!m_closed.exchange(true))
+        m_stream->shutdown();
+}
+
+void SealedSocketChannel::close(int notify_type, const QJsonObject &notify) noexcept
+{
+    try {
+        std::unique_lock<std::timed_mutex> lock(m_send_mutex, std::defer_lock);
+        if (!m_closed && lock.try_lock_for(NOTICE_LOCK_WAIT) && !m_closed) {
+            const QByteArray frame =
+                m_sealer->seal(notify_type, QJsonDocument(notify).toJson(QJsonDocument::Compact));
+            m_stream->write_all(frame.constData(), size_t(frame.size()),
+                std::chrono::steady_clock::now() + NOTICE_SEND_WAIT);
+        }
+    } catch (...) {
+        // The notice is a courtesy; the close below happens regardless.
+    }
+    close();
+}
+
+bool SealedSocketChannel::closed() const
+{
+    return m_closed;
+}
+
+QString SealedSocketChannel::peer_name() const
+{
+    std::lock_guard<std::mutex> lock(m_name_mutex);
+    return m_peer_name;
+}
+
+void SealedSocketChannel::set_peer_name(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(m_name_mutex);
+    m_peer_name = name;
+}
+
+QString SealedSocketChannel::peer_device_id() const
+{
+    return m_peer.device_id;
+}
+
+QString SealedSocketChannel::peer_fingerprint() const
+{
+    return m_peer.fingerprint;
+}
+
+QString SealedSocketChannel::session_mode() const
+{
+    return m_peer.session_mode;
+}
+
+} // namespace crypto_protocol
