@@ -2,19 +2,18 @@
 // local web console, the audit log, the reachability probe and text clipping for display.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
 #include "components/crypto_protocol.h"
-
-namespace crypto_protocol {
-class DeviceIdentity;
-}
 
 namespace network_engine {
 
@@ -43,8 +42,106 @@ struct LanPeer
     QString organization;
 };
 
-/// Serves incoming sessions on TCP: login, approval, and the session's screen, input and files.
-class R17HostServer;
+/// The one folder that incoming file operations may touch, and the check that keeps every
+/// requested path inside it.
+class FileRootPolicy
+{
+public:
+    /// root is created when missing; symbolic links in it are resolved once here.
+    explicit FileRootPolicy(const QString &root);
+
+    /// The default root: "Quorvel_Dosyalar" in the user's home folder.
+    static QString default_root();
+
+    const QString &root() const { return m_root; }
+
+    /// The real path for a requested one, or no value when it would leave the root. An empty
+    /// request, "." and "/" name the root itself; a relative path is taken from the root. The
+    /// target may be missing (a folder to create, a file to write); its parent must exist.
+    std::optional<QString> resolve(const QString &requested) const;
+
+private:
+    bool inside(const QString &real) const;
+
+    QString m_root;
+};
+
+/// Serves incoming sessions on TCP: login, approval, and each session's screen, input, files,
+/// commands and chat. Runs its own threads; every member is safe to call from any thread.
+class R17HostServer
+{
+public:
+    /// (approved, mode), asked on a server thread for logins with the temporary password.
+    using ApprovalCallback = std::function<std::pair<bool, QString>(const QString &client_id,
+        const QString &client_name, const QString &peer_ip, const QString &mode)>;
+    using RelayStatusCallback = std::function<void(const QString &status, const QString &detail)>;
+    using ChatCallback =
+        std::function<void(const QString &client_id, const QString &sender, const QString &text)>;
+    using ClipboardCallback = std::function<void(const QString &client_id, const QString &text)>;
+
+    /// One admitted operator, as active_sessions lists it.
+    struct SessionInfo
+    {
+        QString peer_device_id;
+        QString peer_name;
+        QString session_mode;
+    };
+
+    R17HostServer(crypto_protocol::DeviceIdentity &identity, const QString &session_password,
+        AuditLogger &audit);
+    ~R17HostServer();
+    R17HostServer(const R17HostServer &) = delete;
+    R17HostServer &operator=(const R17HostServer &) = delete;
+
+    /// Listens on the identity's listen port, or on a free port when that one is taken.
+    /// Returns the bound port; throws SecurityError with a Turkish text. Restartable after stop.
+    int start();
+    /// Ends every session and login in progress and stops listening. Safe when never started.
+    void stop();
+    bool running() const;
+    int bound_port() const;
+    /// Listen address; "0.0.0.0" unless set before start.
+    void set_bind_host(const QString &host);
+
+    QString session_password() const;
+    /// A new temporary password; it also gives the password a fresh attempt budget.
+    void set_session_password(const QString &password);
+    /// Highest mode granted to incoming operators: "full", "view" or "file_only".
+    QString host_allowed_mode() const;
+    void set_host_allowed_mode(const QString &mode);
+    bool allow_remote_shell() const;
+    void set_allow_remote_shell(bool allow);
+    bool allow_remote_unattended_setup() const;
+    void set_allow_remote_unattended_setup(bool allow);
+    void set_on_approval_request(ApprovalCallback callback);
+    /// How long a login waits for the approval callback; APPROVAL_TIMEOUT_SECS unless set.
+    void set_approval_timeout(std::chrono::milliseconds timeout);
+    void set_on_relay_status(RelayStatusCallback callback);
+    void set_on_chat(ChatCallback callback);
+    void set_on_clipboard(ClipboardCallback callback);
+
+    QString relay_status() const;
+    QString relay_status_detail() const;
+
+    /// Client ID ("ip:port") to the operator it names.
+    QMap<QString, SessionInfo> active_sessions() const;
+    /// Ends one session; false when no session has that client ID.
+    bool disconnect_peer(const QString &client_id);
+    /// Sends a chat line of this machine's user to one operator.
+    bool send_chat(const QString &client_id, const QString &text);
+    /// Hands this machine's clipboard text to every operator in full control.
+    void send_clipboard(const QString &text);
+
+    /// The only folder that incoming file operations may touch.
+    const FileRootPolicy &file_policy() const;
+
+    /// The granted mode: the requested one, never above the allowed one.
+    static QString clamp_mode(const QString &requested, const QString &allowed);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
 /// A rendezvous that joins an operator to a registered host without reading the session.
 class R17RelayServer;
 /// The password- and token-protected web console on 127.0.0.1.
@@ -100,7 +197,7 @@ struct ConnectRequest
     QString password;
     QString requested_mode = QStringLiteral("full");
     class R17LanDiscoveryService *lan_discovery = nullptr;
-    QVector<QJsonObject> saved_contacts;
+    QVector<crypto_protocol::OrderedRecord> saved_contacts;
     std::optional<QString> expected_fingerprint;
     std::function<void(const QString &)> status_callback;
     std::function<bool(const QString &device_id, const QString &fingerprint)> trust_callback;

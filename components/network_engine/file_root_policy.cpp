@@ -1,7 +1,7 @@
-#include "components/network_engine/file_root_policy.h"
-
 #include <QDir>
 #include <QFileInfo>
+
+#include "components/network_engine.h"
 
 namespace network_engine {
 

@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 
-#include "components/network_engine/file_root_policy.h"
+#include "components/network_engine.h"
 
 namespace network_engine {
 

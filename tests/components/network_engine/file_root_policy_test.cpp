@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "components/network_engine/file_root_policy.h"
+#include "components/network_engine.h"
 
 using network_engine::FileRootPolicy;
 

@@ -1,0 +1,145 @@
+// The life of one incoming connection: rate limit, handshake, password, approval, then the
+// session itself.
+#include <future>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "components/network_engine.h"
+#include "components/network_engine/host_server_state.h"
+#include "components/network_engine/host_session.h"
+
+namespace network_engine {
+
+using namespace crypto_protocol;
+
+namespace {
+
+constexpr std::chrono::milliseconds HANDSHAKE_TIMEOUT{10000};
+
+// Asks the approval callback on a thread of its own and waits at most the approval time-out,
+// watching for the server to stop. A callback that throws, never answers or answers late is a
+// refusal; a late thread only ever touches its own shared promise.
+bool ask_approval(const std::atomic<bool> &stopping, std::chrono::milliseconds timeout,
+    const R17HostServer::ApprovalCallback &callback, const QString &client_id,
+    const QString &client_name, const QString &peer_ip, const QString &mode)
+{
+    auto promise = std::make_shared<std::promise<bool>>();
+    std::future<bool> answer = promise->get_future();
+    std::thread([promise, callback, client_id, client_name, peer_ip, mode] {
+        bool approved = false;
+        try {
+            approved = callback(client_id, client_name, peer_ip, mode).first;
+        } catch (...) {
+            approved = false;
+        }
+        promise->set_value(approved);
+    }).detach();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (stopping.load())
+            return false;
+        if (answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready)
+            return answer.get();
+    }
+    return false;
+}
+
+QString secret_name(MatchedSecret m)
+{
+    return m == MatchedSecret::Unattended ? QStringLiteral("kalıcı parola")
+                                          : QStringLiteral("geçici parola");
+}
+
+} // namespace
+
+void R17HostServer::State::serve_connection(Connection *conn, int fd, const QString &peer_ip)
+{
+    try {
+        const bool offer_session = limiter.session_password_usable();
+        HostLogin login(fd, identity, offer_session ? policy(&State::session_password) : QString(),
+            HANDSHAKE_TIMEOUT);
+        login.handshake();
+        const QString device = login.client_device_id();
+        if (!limiter.allowed(peer_ip)) {
+            login.refuse(ErrorReason::RateLimited);
+            audit.record(QStringLiteral("SECURITY"), QStringLiteral("Giriş denemesi engellendi"),
+                QStringLiteral("IP=%1 | Cihaz=%2 | Çok fazla hatalı parola").arg(peer_ip, device));
+        } else {
+            const LoginRequest req = login.authenticate();
+            if (req.matched == MatchedSecret::None) {
+                const bool locked = limiter.record_failure(peer_ip);
+                audit.record(QStringLiteral("SECURITY"),
+                    QStringLiteral("Hatalı parola ile giriş denemesi"),
+                    QStringLiteral("IP=%1 | Cihaz=%2%3")
+                        .arg(peer_ip, device,
+                            locked ? QStringLiteral(" | Adres geçici olarak engellendi")
+                                   : QString()));
+            } else {
+                admit_or_refuse(conn, login, req, device, peer_ip);
+            }
+        }
+    } catch (const std::exception &e) {
+        audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen bağlantı kurulamadı"),
+            QStringLiteral("IP=%1 | %2").arg(peer_ip, QString::fromUtf8(e.what())));
+    }
+    std::lock_guard<std::mutex> lock(connections_mutex);
+    if (conn->fd >= 0)
+        ::close(conn->fd);
+    conn->fd = -1;
+    conn->done = true;
+}
+
+void R17HostServer::State::admit_or_refuse(Connection *conn, HostLogin &login,
+    const LoginRequest &req, const QString &device, const QString &peer_ip)
+{
+    limiter.record_success(peer_ip);
+    const QString mode =
+        R17HostServer::clamp_mode(req.requested_mode, policy(&State::host_allowed_mode));
+    const ApprovalCallback approval = policy(&State::on_approval_request);
+    if (req.matched == MatchedSecret::Session && approval
+        && !ask_approval(stopping, policy(&State::approval_timeout), approval, device,
+            req.client_name, peer_ip, mode)) {
+        login.refuse(ErrorReason::RefusedByHost);
+        audit.record(QStringLiteral("SECURITY"), QStringLiteral("Gelen bağlantı onaylanmadı"),
+            QStringLiteral("IP=%1 | Cihaz=%2 | Ad=%3").arg(peer_ip, device, req.client_name));
+        return;
+    }
+    if (stopping.load()) {
+        login.refuse(ErrorReason::RefusedByHost);
+        return;
+    }
+    const ChannelPtr channel = login.admit(mode);
+    HostSessionContext ctx;
+    ctx.identity = &identity;
+    ctx.audit = &audit;
+    ctx.files = &files;
+    ctx.allow_remote_shell = [this] {
+        return policy(&State::allow_remote_shell);
+    };
+    ctx.allow_remote_unattended_setup = [this] {
+        return policy(&State::allow_remote_unattended_setup);
+    };
+    ctx.on_chat = [this](const QString &id, const QString &sender, const QString &text) {
+        if (const ChatCallback cb = policy(&State::on_chat))
+            cb(id, sender, text);
+    };
+    ctx.on_clipboard = [this](const QString &id, const QString &text) {
+        if (const ClipboardCallback cb = policy(&State::on_clipboard))
+            cb(id, text);
+    };
+    auto session = std::make_shared<HostSession>(channel, conn->client_id, mode, ctx);
+    {
+        std::lock_guard<std::mutex> lock(connections_mutex);
+        conn->session = session;
+        conn->info = {device, channel->peer_name(), mode};
+    }
+    audit.record(QStringLiteral("SECURITY"), QStringLiteral("Gelen oturum açıldı"),
+        QStringLiteral("IP=%1 | Cihaz=%2 | Ad=%3 | Mod=%4 | %5")
+            .arg(peer_ip, device, req.client_name, mode, secret_name(req.matched)));
+    session->run();
+    audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen oturum kapandı"),
+        QStringLiteral("IP=%1 | Cihaz=%2").arg(peer_ip, device));
+}
+
+} // namespace network_engine

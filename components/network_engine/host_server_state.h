@@ -1,0 +1,78 @@
+// The shared state of one R17HostServer: its policy, its sessions and its threads. Server
+// threads hold it by shared_ptr, so none of them depends on the server object's lifetime.
+#pragma once
+
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include "components/network_engine.h"
+#include "components/network_engine/login_rate_limiter.h"
+
+namespace network_engine {
+
+class HostSession;
+
+struct R17HostServer::State
+{
+    State(crypto_protocol::DeviceIdentity &id, AuditLogger &log, const QString &password)
+        : identity(id)
+        , audit(log)
+        , files(FileRootPolicy::default_root())
+        , session_password(password)
+    {
+    }
+
+    crypto_protocol::DeviceIdentity &identity;
+    AuditLogger &audit;
+    FileRootPolicy files;
+    LoginRateLimiter limiter;
+
+    mutable std::mutex policy_mutex; // guards the policy and the callbacks
+    QString session_password;
+    QString host_allowed_mode = QStringLiteral("full");
+    bool allow_remote_shell = false;
+    bool allow_remote_unattended_setup = false;
+    ApprovalCallback on_approval_request;
+    std::chrono::milliseconds approval_timeout{
+        std::chrono::seconds(crypto_protocol::APPROVAL_TIMEOUT_SECS)};
+    RelayStatusCallback on_relay_status;
+    ChatCallback on_chat;
+    ClipboardCallback on_clipboard;
+    QString relay_status = QStringLiteral("connecting");
+    QString relay_status_detail;
+
+    QString bind_host = QStringLiteral("0.0.0.0");
+    std::atomic<bool> stopping{false};
+    std::atomic<int> bound_port{0};
+    int listen_fd = -1;
+    int wake_pipe[2] = {-1, -1};
+    std::thread accept_thread;
+
+    struct Connection
+    {
+        std::thread thread;
+        int fd = -1; // shut down by stop() to abort a login in progress
+        QString client_id;
+        std::shared_ptr<HostSession> session;
+        SessionInfo info;
+        bool done = false;
+    };
+    mutable std::mutex connections_mutex; // guards connections
+    std::list<Connection> connections;
+
+    template <typename T> T policy(T State::*field) const
+    {
+        std::lock_guard<std::mutex> lock(policy_mutex);
+        return this->*field;
+    }
+
+    void accept_loop();
+    void serve_connection(Connection *conn, int fd, const QString &peer_ip);
+    void admit_or_refuse(Connection *conn, crypto_protocol::HostLogin &login,
+        const crypto_protocol::LoginRequest &req, const QString &device, const QString &peer_ip);
+    void reap_finished();
+};
+
+} // namespace network_engine

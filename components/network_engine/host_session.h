@@ -1,0 +1,89 @@
+// HostSession - serves one admitted operator: answers every session message on the connection
+// thread, streams the screen on a thread of its own and sends telemetry and keep-alives.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <QJsonObject>
+#include <QString>
+
+#include "components/crypto_protocol.h"
+
+namespace network_engine {
+
+class AuditLogger;
+class FileRootPolicy;
+class HostVideoStream;
+
+/// What a session needs from its server; every member is safe to call from session threads.
+struct HostSessionContext
+{
+    crypto_protocol::DeviceIdentity *identity = nullptr;
+    AuditLogger *audit = nullptr;
+    const FileRootPolicy *files = nullptr;
+    std::function<bool()> allow_remote_shell;
+    std::function<bool()> allow_remote_unattended_setup;
+    std::function<void(const QString &client_id, const QString &sender, const QString &text)>
+        on_chat;
+    std::function<void(const QString &client_id, const QString &text)> on_clipboard;
+};
+
+class HostSession
+{
+public:
+    /// A session that hears nothing from its operator for this long is closed.
+    static constexpr int IDLE_TIMEOUT_MS = 45000;
+    static constexpr int TELEMETRY_INTERVAL_MS = 3000;
+    static constexpr int PING_INTERVAL_MS = 10000;
+    static constexpr int MAX_CLIPBOARD_CHARS = 65536;
+
+    HostSession(crypto_protocol::ChannelPtr channel, const QString &client_id, const QString &mode,
+        HostSessionContext context);
+    ~HostSession();
+    HostSession(const HostSession &) = delete;
+    HostSession &operator=(const HostSession &) = delete;
+
+    /// Serves the session until the operator leaves or the channel closes.
+    void run();
+    /// Ends the session from any thread.
+    void stop(const QString &reason);
+
+    const crypto_protocol::ChannelPtr &channel() const { return m_channel; }
+    const QString &mode() const { return m_mode; }
+
+private:
+    void dispatch(const crypto_protocol::Packet &packet);
+    void on_input(int type, const QJsonObject &record);
+    void on_clipboard(const QJsonObject &record);
+    void on_chat(const QJsonObject &record);
+    void on_file_request(const QJsonObject &record);
+    void on_command(const QJsonObject &record);
+    void on_set_unattended(const QJsonObject &record);
+    void heartbeat();
+    void send_telemetry();
+
+    crypto_protocol::ChannelPtr m_channel;
+    QString m_client_id;
+    QString m_mode;
+    HostSessionContext m_ctx;
+    std::unique_ptr<HostVideoStream> m_video;
+    struct Input;
+    std::unique_ptr<Input> m_input;
+    struct Files;
+    std::unique_ptr<Files> m_files;
+
+    std::thread m_heartbeat;
+    std::thread m_command;
+    std::atomic<bool> m_command_busy{false};
+    std::atomic<qint64> m_last_heard_ms{0};
+    std::mutex m_wake_mutex;
+    std::condition_variable m_wake;
+    bool m_ending = false;
+};
+
+} // namespace network_engine

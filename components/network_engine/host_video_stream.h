@@ -1,0 +1,56 @@
+// HostVideoStream - the thread that captures the chosen monitor, encodes changed frames and
+// sends them to one operator at the frame rate the operator asked for.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "components/crypto_protocol.h"
+#include "components/os_bridge.h"
+
+namespace network_engine {
+
+class HostVideoStream
+{
+public:
+    explicit HostVideoStream(crypto_protocol::ChannelPtr channel);
+    ~HostVideoStream();
+    HostVideoStream(const HostVideoStream &) = delete;
+    HostVideoStream &operator=(const HostVideoStream &) = delete;
+
+    void start();
+    /// Ends the thread and waits for it.
+    void stop();
+
+    /// Takes the keys of one VideoConfig record from the operator. Any thread.
+    void apply_config(const QJsonObject &config);
+    /// The monitor being streamed, for mapping input into it; no value before the first grab.
+    std::optional<os_bridge::MonitorInfo> current_monitor() const;
+    /// The monitors as SystemInfo lists them ({"index", "x", "y", "width", "height", "primary"}).
+    QJsonArray monitors_json() const;
+    /// "libx264" or "jpeg", or empty before the first frame.
+    QString encoder_name() const;
+
+private:
+    void run();
+    bool send_one(os_bridge::ScreenCapturer &capturer, os_bridge::VideoEncoder &encoder);
+    void publish(os_bridge::ScreenCapturer &capturer, const os_bridge::VideoEncoder &encoder);
+
+    crypto_protocol::ChannelPtr m_channel;
+    std::thread m_thread;
+    std::atomic<bool> m_stopping{false};
+
+    mutable std::mutex m_mutex; // guards everything below
+    os_bridge::VideoSettings m_settings;
+    bool m_settings_changed = true;
+    bool m_keyframe = true;
+    std::optional<os_bridge::MonitorInfo> m_monitor;
+    QVector<os_bridge::MonitorInfo> m_monitors;
+    QString m_encoder_name;
+};
+
+} // namespace network_engine

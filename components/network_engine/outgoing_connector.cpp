@@ -1,0 +1,163 @@
+// connect_to_remote_device: from what the operator typed to an open, authenticated channel.
+#include <cerrno>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "components/network_engine.h"
+#include "components/network_engine/relay_client.h"
+
+namespace network_engine {
+
+using namespace crypto_protocol;
+
+namespace {
+
+constexpr int CONNECT_TIMEOUT_MS = 5000;
+
+struct Endpoint
+{
+    QString host;
+    int port = 0;
+};
+
+[[noreturn]] void fail(ErrorReason reason, const QString &text)
+{
+    throw SecurityError(reason, text);
+}
+
+// "192.168.1.20:52000", "[fe80::1]:52000" or "host.example:52000".
+Endpoint parse_address(const QString &target)
+{
+    const QString t = target.trimmed();
+    const int colon = t.lastIndexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int port = colon > 0 ? t.mid(colon + 1).trimmed().toInt(&ok) : 0;
+    QString host = colon > 0 ? t.left(colon).trimmed() : QString();
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    if (!ok || port <= 0 || port > 65535 || host.isEmpty())
+        fail(ErrorReason::Other,
+            QStringLiteral("Geçersiz hedef: \"%1\". 9 haneli bir Cihaz ID ya da IP:Port yazın "
+                           "(örnek: 192.168.1.20:52000).")
+                .arg(clean_text(t, 80)));
+    return {host, port};
+}
+
+std::optional<Endpoint> from_lan(const ConnectRequest &r, const QString &id)
+{
+    if (!r.lan_discovery)
+        return std::nullopt;
+    for (const LanPeer &p : r.lan_discovery->get_active_peers()) {
+        if (p.id == id && !p.host.isEmpty() && p.port > 0)
+            return Endpoint{p.host, p.port};
+    }
+    return std::nullopt;
+}
+
+std::optional<Endpoint> from_contacts(const ConnectRequest &r, const QString &id)
+{
+    for (const OrderedRecord &c : r.saved_contacts) {
+        if (normalize_device_id(c.text(QStringLiteral("id"))) != id)
+            continue;
+        const QString host = c.text(QStringLiteral("host")).trimmed();
+        const int port = c.text(QStringLiteral("port")).toInt();
+        if (!host.isEmpty() && port > 0 && port <= 65535)
+            return Endpoint{host, port};
+    }
+    return std::nullopt;
+}
+
+// A TCP connection within the time-out, handed back as a blocking socket.
+int connect_tcp(const Endpoint &to)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo *list = nullptr;
+    const QByteArray port = QByteArray::number(to.port);
+    if (::getaddrinfo(to.host.toUtf8().constData(), port.constData(), &hints, &list) != 0)
+        fail(ErrorReason::ConnectionLost,
+            QStringLiteral("Adres çözümlenemedi: %1").arg(clean_text(to.host, 80)));
+    int fd = -1;
+    for (const addrinfo *ai = list; ai && fd < 0; ai = ai->ai_next) {
+        fd = ::socket(
+            ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
+        if (fd < 0)
+            continue;
+        bool ok = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0;
+        if (!ok && errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int err = 0;
+            socklen_t len = sizeof err;
+            ok = ::poll(&p, 1, CONNECT_TIMEOUT_MS) == 1
+                && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+        }
+        if (!ok) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::freeaddrinfo(list);
+    if (fd < 0)
+        fail(ErrorReason::ConnectionLost,
+            QStringLiteral("%1:%2 adresine ulaşılamadı. Karşı bilgisayarın açık ve çevrimiçi "
+                           "olduğundan emin olun.")
+                .arg(clean_text(to.host, 80))
+                .arg(to.port));
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void report(const ConnectRequest &r, const QString &text)
+{
+    if (r.status_callback)
+        r.status_callback(text);
+}
+
+} // namespace
+
+ChannelPtr connect_to_remote_device(const ConnectRequest &r)
+{
+    if (!r.identity)
+        fail(ErrorReason::Other, QStringLiteral("Bu cihazın kimliği yüklenemedi."));
+    const QString id = normalize_device_id(r.target_input);
+    const bool by_id = id.size() == 9 && std::all_of(id.begin(), id.end(), [](QChar c) {
+        return c.isDigit();
+    });
+    int fd = -1;
+    if (by_id) {
+        report(r, QStringLiteral("Cihaz aranıyor: %1").arg(format_device_id(id)));
+        std::optional<Endpoint> to = from_lan(r, id);
+        if (!to)
+            to = from_contacts(r, id);
+        if (!to)
+            fd = connect_through_relay(r, id);
+        else {
+            report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to->host).arg(to->port));
+            fd = connect_tcp(*to);
+        }
+    } else {
+        const Endpoint to = parse_address(r.target_input);
+        report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
+        fd = connect_tcp(to);
+    }
+    report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
+    ClientLoginOptions options;
+    options.identity = r.identity;
+    options.password = r.password;
+    options.requested_mode = r.requested_mode.isEmpty() ? QStringLiteral("full") : r.requested_mode;
+    options.expected_fingerprint = r.expected_fingerprint;
+    options.trust_callback = r.trust_callback;
+    options.handshake_timeout = std::chrono::milliseconds(10000);
+    ChannelPtr channel = open_client_channel(fd, options);
+    report(
+        r, QStringLiteral("Bağlantı kuruldu: %1").arg(format_device_id(channel->peer_device_id())));
+    return channel;
+}
+
+} // namespace network_engine

@@ -1,0 +1,374 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "components/network_engine.h"
+#include "components/network_engine/host_server_state.h"
+#include "components/network_engine/host_session.h"
+
+namespace network_engine {
+
+namespace {
+
+constexpr int MAX_CONNECTIONS = 32;
+
+int listen_on(const QString &host, int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(quint16(port));
+    if (::inet_pton(AF_INET, host.toLatin1().constData(), &addr.sin_addr) != 1
+        || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
+        || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int port_of(int fd)
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    return ntohs(addr.sin_port);
+}
+
+QString peer_address(const sockaddr_in &addr)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+void R17HostServer::State::reap_finished()
+{
+    std::lock_guard<std::mutex> lock(connections_mutex);
+    for (auto it = connections.begin(); it != connections.end();) {
+        if (it->done && it->thread.joinable()) {
+            it->thread.join();
+            it = connections.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void R17HostServer::State::accept_loop()
+{
+    while (!stopping.load()) {
+        pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        if (::poll(fds, 2, 1000) <= 0) {
+            reap_finished();
+            continue;
+        }
+        if (fds[1].revents & POLLIN)
+            break;
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        const int fd =
+            ::accept4(listen_fd, reinterpret_cast<sockaddr *>(&from), &len, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        reap_finished();
+        std::lock_guard<std::mutex> lock(connections_mutex);
+        if (int(connections.size()) >= MAX_CONNECTIONS || stopping.load()) {
+            ::close(fd);
+            continue;
+        }
+        const QString ip = peer_address(from);
+        connections.emplace_back();
+        Connection *conn = &connections.back();
+        // A second descriptor of the same socket lets stop() abort a login without racing the
+        // login's own close of fd.
+        conn->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        conn->client_id = ip + QLatin1Char(':') + QString::number(ntohs(from.sin_port));
+        conn->thread = std::thread([this, conn, fd, ip] {
+            serve_connection(conn, fd, ip);
+        });
+    }
+}
+
+R17HostServer::R17HostServer(
+    crypto_protocol::DeviceIdentity &identity, const QString &session_password, AuditLogger &audit)
+    : m_state(std::make_shared<State>(identity, audit, session_password))
+{
+}
+
+R17HostServer::~R17HostServer()
+{
+    stop();
+}
+
+int R17HostServer::start()
+{
+    State &s = *m_state;
+    if (running())
+        return s.bound_port;
+    const QString host = s.policy(&State::bind_host);
+    int fd = listen_on(host, s.identity.listen_port());
+    if (fd < 0)
+        fd = listen_on(host, 0); // the usual port is taken: any free one will do
+    if (fd < 0)
+        throw crypto_protocol::SecurityError(
+            QStringLiteral("Gelen bağlantı sunucusu başlatılamadı: %1 adresinde dinlenemiyor.")
+                .arg(host));
+    if (::pipe2(s.wake_pipe, O_CLOEXEC) != 0) {
+        ::close(fd);
+        throw crypto_protocol::SecurityError(
+            QStringLiteral("Gelen bağlantı sunucusu başlatılamadı."));
+    }
+    s.listen_fd = fd;
+    s.bound_port = port_of(fd);
+    s.stopping = false;
+    s.accept_thread = std::thread([state = m_state] {
+        state->accept_loop();
+    });
+    s.audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen bağlantı sunucusu başladı"),
+        QStringLiteral("Port=%1").arg(s.bound_port.load()));
+    return s.bound_port;
+}
+
+void R17HostServer::stop()
+{
+    State &s = *m_state;
+    if (!s.accept_thread.joinable())
+        return;
+    s.stopping = true;
+    const char b = 1;
+    [[maybe_unused]] const ssize_t n = ::write(s.wake_pipe[1], &b, 1);
+    s.accept_thread.join();
+    {
+        std::lock_guard<std::mutex> lock(s.connections_mutex);
+        for (State::Connection &c : s.connections) {
+            if (c.session)
+                c.session->stop(QStringLiteral("Karşı bilgisayar bağlantıları kapattı."));
+            if (c.fd >= 0)
+                ::shutdown(c.fd, SHUT_RDWR); // a login in progress fails at its next read
+        }
+    }
+    // Every thread ends promptly now: sockets are shut and approval waits watch `stopping`.
+    for (;;) {
+        std::thread t;
+        {
+            std::lock_guard<std::mutex> lock(s.connections_mutex);
+            if (s.connections.empty())
+                break;
+            t = std::move(s.connections.front().thread);
+        }
+        // The node stays in the list until its thread has ended: the thread still writes to it.
+        if (t.joinable())
+            t.join();
+        std::lock_guard<std::mutex> lock(s.connections_mutex);
+        s.connections.pop_front();
+    }
+    ::close(s.listen_fd);
+    ::close(s.wake_pipe[0]);
+    ::close(s.wake_pipe[1]);
+    s.listen_fd = s.wake_pipe[0] = s.wake_pipe[1] = -1;
+    s.bound_port = 0;
+}
+
+bool R17HostServer::running() const
+{
+    return m_state->accept_thread.joinable() && !m_state->stopping.load();
+}
+
+int R17HostServer::bound_port() const
+{
+    return m_state->bound_port;
+}
+
+void R17HostServer::set_bind_host(const QString &host)
+{
+    std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+    m_state->bind_host = host;
+}
+
+QString R17HostServer::session_password() const
+{
+    return m_state->policy(&State::session_password);
+}
+
+void R17HostServer::set_session_password(const QString &password)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+        m_state->session_password = password;
+    }
+    m_state->limiter.session_password_renewed();
+}
+
+QString R17HostServer::host_allowed_mode() const
+{
+    return m_state->policy(&State::host_allowed_mode);
+}
+
+void R17HostServer::set_host_allowed_mode(const QString &mode)
+{
+    const QStringList known = {
+        QStringLiteral("full"), QStringLiteral("view"), QStringLiteral("file_only")};
+    std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+    // Anything unknown is read as the most restrictive choice rather than as full control.
+    m_state->host_allowed_mode = known.contains(mode) ? mode : QStringLiteral("view");
+}
+
+bool R17HostServer::allow_remote_shell() const
+{
+    return m_state->policy(&State::allow_remote_shell);
+}
+
+void R17HostServer::set_allow_remote_shell(bool allow)
+{
+    std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+    m_state->allow_remote_shell = allow;
+}
+
+bool R17HostServer::allow_remote_unattended_setup() const
+{
+    return m_state->policy(&State::allow_remote_unattended_setup);
+}
+
+void R17HostServer::set_allow_remote_unattended_setup(bool allow)
+{
+    std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+    m_state->allow_remote_unattended_setup = allow;
+}
+
+void R17HostServer::set_on_approval_request(ApprovalCallback callback)
+{
+    std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+    m_state->on_approval_request = std::move(callback);
+}
+
+void R17HostServer::set_approval_timeout(std::chrono::milliseconds timeout)
+{
+    std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+    m_state->approval_timeout = timeout;
+}
+
+void R17HostServer::set_on_relay_status(RelayStatusCallback callback)
+{
+    std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+    m_state->on_relay_status = std::move(callback);
+}
+
+void R17HostServer::set_on_chat(ChatCallback callback)
+{
+    std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+    m_state->on_chat = std::move(callback);
+}
+
+void R17HostServer::set_on_clipboard(ClipboardCallback callback)
+{
+    std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+    m_state->on_clipboard = std::move(callback);
+}
+
+QString R17HostServer::relay_status() const
+{
+    return m_state->policy(&State::relay_status);
+}
+
+QString R17HostServer::relay_status_detail() const
+{
+    return m_state->policy(&State::relay_status_detail);
+}
+
+QMap<QString, R17HostServer::SessionInfo> R17HostServer::active_sessions() const
+{
+    QMap<QString, SessionInfo> out;
+    std::lock_guard<std::mutex> lock(m_state->connections_mutex);
+    for (const State::Connection &c : m_state->connections) {
+        if (c.session && !c.done)
+            out.insert(c.client_id, c.info);
+    }
+    return out;
+}
+
+bool R17HostServer::disconnect_peer(const QString &client_id)
+{
+    std::lock_guard<std::mutex> lock(m_state->connections_mutex);
+    for (State::Connection &c : m_state->connections) {
+        if (c.client_id == client_id && c.session && !c.done) {
+            c.session->stop(QStringLiteral("Bağlantı karşı bilgisayardan kesildi."));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool R17HostServer::send_chat(const QString &client_id, const QString &text)
+{
+    std::shared_ptr<HostSession> session;
+    {
+        std::lock_guard<std::mutex> lock(m_state->connections_mutex);
+        for (const State::Connection &c : m_state->connections) {
+            if (c.client_id == client_id && !c.done)
+                session = c.session;
+        }
+    }
+    if (!session)
+        return false;
+    QJsonObject chat;
+    chat.insert(QStringLiteral("sender"), m_state->identity.device_name());
+    chat.insert(QStringLiteral("text"), text);
+    chat.insert(QStringLiteral("time"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    try {
+        session->channel()->send_json(crypto_protocol::MSG_CHAT, chat);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void R17HostServer::send_clipboard(const QString &text)
+{
+    QVector<std::shared_ptr<HostSession>> targets;
+    {
+        std::lock_guard<std::mutex> lock(m_state->connections_mutex);
+        for (const State::Connection &c : m_state->connections) {
+            if (c.session && !c.done && c.session->mode() == QLatin1String("full"))
+                targets.append(c.session);
+        }
+    }
+    QJsonObject clip;
+    clip.insert(QStringLiteral("text"), text.left(HostSession::MAX_CLIPBOARD_CHARS * 2));
+    for (const auto &s : targets) {
+        try {
+            s->channel()->send_json(crypto_protocol::MSG_CLIPBOARD, clip);
+        } catch (const std::exception &) {
+            // That operator is leaving; the others still get the text.
+        }
+    }
+}
+
+const FileRootPolicy &R17HostServer::file_policy() const
+{
+    return m_state->files;
+}
+
+QString R17HostServer::clamp_mode(const QString &requested, const QString &allowed)
+{
+    const QString want = requested.isEmpty() ? QStringLiteral("full") : requested;
+    if (allowed == QLatin1String("full"))
+        return want == QLatin1String("view") || want == QLatin1String("file_only")
+            ? want
+            : QStringLiteral("full");
+    // view and file_only each take something away from full; the operator gets what the policy
+    // leaves, never more.
+    return allowed == QLatin1String("file_only") ? QStringLiteral("file_only")
+                                                 : QStringLiteral("view");
+}
+
+} // namespace network_engine

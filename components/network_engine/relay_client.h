@@ -1,0 +1,15 @@
+// The two ends of a relayed connection that live outside the relay itself: the operator asking
+// for a registered host, and the host keeping its registration.
+#pragma once
+
+#include <QString>
+
+#include "components/network_engine.h"
+
+namespace network_engine {
+
+/// Reaches a host registered at the identity's relay and returns the joined socket, ready for
+/// the login. Throws SecurityError with a Turkish text when the host is not there.
+int connect_through_relay(const ConnectRequest &request, const QString &device_id);
+
+} // namespace network_engine
