@@ -1,13 +1,7 @@
 // connect_to_remote_device: from what the operator typed to an open, authenticated channel.
-#include <cerrno>
-
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "components/network_engine.h"
+#include "components/network_engine/line_socket.h"
 #include "components/network_engine/relay_client.h"
 
 namespace network_engine {
@@ -74,42 +68,13 @@ std::optional<Endpoint> from_contacts(const ConnectRequest &r, const QString &id
 // A TCP connection within the time-out, handed back as a blocking socket.
 int connect_tcp(const Endpoint &to)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo *list = nullptr;
-    const QByteArray port = QByteArray::number(to.port);
-    if (::getaddrinfo(to.host.toUtf8().constData(), port.constData(), &hints, &list) != 0)
-        fail(ErrorReason::ConnectionLost,
-            QStringLiteral("Adres çözümlenemedi: %1").arg(clean_text(to.host, 80)));
-    int fd = -1;
-    for (const addrinfo *ai = list; ai && fd < 0; ai = ai->ai_next) {
-        fd = ::socket(
-            ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
-        if (fd < 0)
-            continue;
-        bool ok = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0;
-        if (!ok && errno == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
-            int err = 0;
-            socklen_t len = sizeof err;
-            ok = ::poll(&p, 1, CONNECT_TIMEOUT_MS) == 1
-                && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
-        }
-        if (!ok) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
-    ::freeaddrinfo(list);
+    const int fd = connect_tcp_within(to.host, to.port, CONNECT_TIMEOUT_MS);
     if (fd < 0)
         fail(ErrorReason::ConnectionLost,
             QStringLiteral("%1:%2 adresine ulaşılamadı. Karşı bilgisayarın açık ve çevrimiçi "
                            "olduğundan emin olun.")
                 .arg(clean_text(to.host, 80))
                 .arg(to.port));
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 

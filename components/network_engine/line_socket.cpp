@@ -1,0 +1,96 @@
+#include "components/network_engine/line_socket.h"
+
+#include <cerrno>
+#include <chrono>
+
+#include <QJsonDocument>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace network_engine {
+
+std::optional<QJsonObject> read_json_line(int fd, int timeout_ms)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    QByteArray line;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, int(left)) != 1)
+            return std::nullopt;
+        char c = 0;
+        const ssize_t n = ::recv(fd, &c, 1, 0);
+        if (n <= 0)
+            return std::nullopt;
+        if (c == '\n')
+            break;
+        line.append(c);
+        if (line.size() > MAX_CONTROL_LINE)
+            return std::nullopt;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(line);
+    if (!doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+bool write_json_line(int fd, const QJsonObject &object)
+{
+    const QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n =
+            ::send(fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            return false;
+        }
+        sent += n;
+    }
+    return true;
+}
+
+int connect_tcp_within(const QString &host, int port, int timeout_ms)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo *list = nullptr;
+    const QByteArray service = QByteArray::number(port);
+    if (port <= 0 || port > 65535
+        || ::getaddrinfo(host.toUtf8().constData(), service.constData(), &hints, &list) != 0)
+        return -1;
+    int fd = -1;
+    for (const addrinfo *ai = list; ai && fd < 0; ai = ai->ai_next) {
+        fd = ::socket(
+            ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai->ai_protocol);
+        if (fd < 0)
+            continue;
+        bool ok = ::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0;
+        if (!ok && errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int err = 0;
+            socklen_t len = sizeof err;
+            ok = ::poll(&p, 1, timeout_ms) == 1
+                && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+        }
+        if (!ok) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::freeaddrinfo(list);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace network_engine
