@@ -303,6 +303,14 @@ private:
     std::unique_ptr<Private> d;
 };
 
+/// Signs a message with this machine's private key (which never leaves the identity).
+QByteArray sign_as_device(const DeviceIdentity &identity, const QByteArray &message);
+/// Whether signature is the holder of public_key_b64 signing message.
+bool verify_device_signature(
+    const QString &public_key_b64, const QByteArray &message, const QByteArray &signature);
+/// The device ID a public key stands for; empty for a malformed key.
+QString device_id_for_public_key(const QString &public_key_b64);
+
 /// Display form of a device ID ("129 453 341"); any other text comes back unchanged. Never throws.
 QString format_device_id(const QString &id);
 /// Canonical form of a typed target: nine digits for a device ID, the trimmed text otherwise.

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include "components/crypto_protocol.h"
@@ -142,8 +143,37 @@ private:
     struct State;
     std::shared_ptr<State> m_state;
 };
-/// A rendezvous that joins an operator to a registered host without reading the session.
-class R17RelayServer;
+/// A rendezvous that joins an operator to a registered host and then forwards bytes it cannot
+/// read: the session stays end-to-end encrypted. Hosts prove their device ID with their key.
+class R17RelayServer
+{
+public:
+    /// Connections the relay holds at once; further ones are closed at once.
+    static constexpr int MAX_CONNECTIONS = 256;
+    /// An operator waits this long for the host to take its connection.
+    static constexpr int JOIN_TIMEOUT_MS = 10000;
+    /// A joined pair that carries no byte for this long is closed.
+    static constexpr int IDLE_TIMEOUT_MS = 10 * 60 * 1000;
+
+    R17RelayServer(int port, const QString &bind_host, AuditLogger &audit);
+    ~R17RelayServer();
+    R17RelayServer(const R17RelayServer &) = delete;
+    R17RelayServer &operator=(const R17RelayServer &) = delete;
+
+    /// Returns the bound port (a free one when the given port is taken); throws SecurityError.
+    int start();
+    void stop();
+    bool running() const;
+    /// The bound port while running, else the configured one.
+    int port() const;
+    /// Device IDs registered now.
+    QStringList registered_devices() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};
 /// The password- and token-protected web console on 127.0.0.1.
 class R17WebGateway;
 
@@ -170,7 +200,13 @@ public:
     /// self is asked for the current announcement before every datagram (the name may change).
     explicit R17LanDiscoveryService(
         std::function<LanAnnouncement()> self, int port = LAN_DISCOVERY_PORT);
+    /// Announces the identity's ID, name and organization with this system's name and the
+    /// identity's listen port (or the port set with set_announced_port).
+    explicit R17LanDiscoveryService(
+        const crypto_protocol::DeviceIdentity &identity, int port = LAN_DISCOVERY_PORT);
     ~R17LanDiscoveryService();
+    /// The port operators should connect to, when the host server bound another one.
+    void set_announced_port(int port);
     R17LanDiscoveryService(const R17LanDiscoveryService &) = delete;
     R17LanDiscoveryService &operator=(const R17LanDiscoveryService &) = delete;
 

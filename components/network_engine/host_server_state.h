@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -68,7 +69,19 @@ struct R17HostServer::State
         return this->*field;
     }
 
+    std::thread relay_thread;
+    std::atomic<int> relay_fd{-1};
+    std::mutex relay_wait_mutex;
+    std::condition_variable relay_wake;
+
     void accept_loop();
+    /// Keeps this machine registered at its relay and takes the connections it announces.
+    void relay_loop();
+    bool relay_session(int fd, const QString &host, int port);
+    void open_relayed(const QString &token, const QString &host, int port);
+    void set_relay_status(const QString &status, const QString &detail);
+    /// Runs a connection that arrived on fd (accepted, or joined through the relay).
+    void spawn_connection(int fd, const QString &client_id, const QString &peer_ip);
     void serve_connection(Connection *conn, int fd, const QString &peer_ip);
     void admit_or_refuse(Connection *conn, crypto_protocol::HostLogin &login,
         const crypto_protocol::LoginRequest &req, const QString &device, const QString &peer_ip);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <QJsonDocument>
+#include <QSysInfo>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -66,6 +67,14 @@ std::optional<LanPeer> decode(const QByteArray &data, const QString &source)
     return p;
 }
 
+QString system_name()
+{
+    const QString kernel = QSysInfo::kernelType();
+    if (kernel == QLatin1String("winnt"))
+        return QStringLiteral("Windows");
+    return kernel.isEmpty() ? QStringLiteral("Linux") : kernel.left(1).toUpper() + kernel.mid(1);
+}
+
 struct SeenPeer
 {
     LanPeer peer;
@@ -82,6 +91,7 @@ struct R17LanDiscoveryService::Impl
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<bool> announce_requested{false};
+    std::atomic<int> announced_port{0};
     int wake_pipe[2] = {-1, -1};
     mutable std::mutex peers_mutex;
     QVector<SeenPeer> peers;
@@ -172,6 +182,23 @@ R17LanDiscoveryService::R17LanDiscoveryService(std::function<LanAnnouncement()> 
 {
     m_impl->self = std::move(self);
     m_impl->port = port;
+}
+
+R17LanDiscoveryService::R17LanDiscoveryService(
+    const crypto_protocol::DeviceIdentity &identity, int port)
+    : R17LanDiscoveryService(std::function<LanAnnouncement()>(), port)
+{
+    m_impl->self = [&identity, impl = m_impl.get()] {
+        const int announced = impl->announced_port.load();
+        return LanAnnouncement{identity.device_id(), identity.device_name(),
+            announced > 0 ? announced : identity.listen_port(), system_name(),
+            identity.organization()};
+    };
+}
+
+void R17LanDiscoveryService::set_announced_port(int port)
+{
+    m_impl->announced_port = port;
 }
 
 R17LanDiscoveryService::~R17LanDiscoveryService()

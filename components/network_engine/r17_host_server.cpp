@@ -64,6 +64,25 @@ void R17HostServer::State::reap_finished()
     }
 }
 
+void R17HostServer::State::spawn_connection(
+    int fd, const QString &client_id, const QString &peer_ip)
+{
+    std::lock_guard<std::mutex> lock(connections_mutex);
+    if (int(connections.size()) >= MAX_CONNECTIONS || stopping.load()) {
+        ::close(fd);
+        return;
+    }
+    connections.emplace_back();
+    Connection *conn = &connections.back();
+    // A second descriptor of the same socket lets stop() abort a login without racing the
+    // login's own close of fd.
+    conn->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    conn->client_id = client_id;
+    conn->thread = std::thread([this, conn, fd, peer_ip] {
+        serve_connection(conn, fd, peer_ip);
+    });
+}
+
 void R17HostServer::State::accept_loop()
 {
     while (!stopping.load()) {
@@ -81,21 +100,8 @@ void R17HostServer::State::accept_loop()
         if (fd < 0)
             continue;
         reap_finished();
-        std::lock_guard<std::mutex> lock(connections_mutex);
-        if (int(connections.size()) >= MAX_CONNECTIONS || stopping.load()) {
-            ::close(fd);
-            continue;
-        }
         const QString ip = peer_address(from);
-        connections.emplace_back();
-        Connection *conn = &connections.back();
-        // A second descriptor of the same socket lets stop() abort a login without racing the
-        // login's own close of fd.
-        conn->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        conn->client_id = ip + QLatin1Char(':') + QString::number(ntohs(from.sin_port));
-        conn->thread = std::thread([this, conn, fd, ip] {
-            serve_connection(conn, fd, ip);
-        });
+        spawn_connection(fd, ip + QLatin1Char(':') + QString::number(ntohs(from.sin_port)), ip);
     }
 }
 
@@ -134,6 +140,9 @@ int R17HostServer::start()
     s.accept_thread = std::thread([state = m_state] {
         state->accept_loop();
     });
+    s.relay_thread = std::thread([state = m_state] {
+        state->relay_loop();
+    });
     s.audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen bağlantı sunucusu başladı"),
         QStringLiteral("Port=%1").arg(s.bound_port.load()));
     return s.bound_port;
@@ -148,6 +157,10 @@ void R17HostServer::stop()
     const char b = 1;
     [[maybe_unused]] const ssize_t n = ::write(s.wake_pipe[1], &b, 1);
     s.accept_thread.join();
+    s.relay_wake.notify_all();
+    if (const int relay = s.relay_fd.load(); relay >= 0)
+        ::shutdown(relay, SHUT_RDWR);
+    s.relay_thread.join();
     {
         std::lock_guard<std::mutex> lock(s.connections_mutex);
         for (State::Connection &c : s.connections) {

@@ -1,13 +1,66 @@
 #include "components/network_engine/relay_client.h"
 
+#include <unistd.h>
+
+#include "components/network_engine/line_socket.h"
+#include "components/network_engine/relay_protocol.h"
+
 namespace network_engine {
 
-int connect_through_relay(const ConnectRequest &, const QString &device_id)
+using namespace crypto_protocol;
+
+namespace {
+
+constexpr int RELAY_CONNECT_TIMEOUT_MS = 5000;
+
+[[noreturn]] void fail_closed(int fd, ErrorReason reason, const QString &text)
 {
-    throw crypto_protocol::SecurityError(crypto_protocol::ErrorReason::ConnectionLost,
-        QStringLiteral(
-            "%1 numaralı cihaz bulunamadı: yerel ağda görünmüyor ve kayıtlı bir adresi yok.")
-            .arg(crypto_protocol::format_device_id(device_id)));
+    if (fd >= 0)
+        ::close(fd);
+    throw SecurityError(reason, text);
+}
+
+} // namespace
+
+QString relay_host_of(const DeviceIdentity &identity)
+{
+    const QString host = identity.relay_host().trimmed();
+    return host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
+}
+
+int connect_through_relay(const ConnectRequest &request, const QString &device_id)
+{
+    const QString host = relay_host_of(*request.identity);
+    const int port = request.identity->relay_port();
+    const QString shown = format_device_id(device_id);
+    if (request.status_callback)
+        request.status_callback(
+            QStringLiteral("Röle üzerinden aranıyor: %1 (%2:%3)").arg(shown, host).arg(port));
+    const int fd = connect_tcp_within(host, port, RELAY_CONNECT_TIMEOUT_MS);
+    if (fd < 0)
+        fail_closed(fd, ErrorReason::ConnectionLost,
+            QStringLiteral(
+                "%1 numaralı cihaz yerel ağda bulunamadı ve röle sunucusuna (%2:%3) ulaşılamadı.")
+                .arg(shown, clean_text(host, 80))
+                .arg(port));
+    const std::optional<QJsonObject> hello = read_json_line(fd, relay_protocol::CONTROL_TIMEOUT_MS);
+    QJsonObject join;
+    join.insert(QStringLiteral("op"), QStringLiteral("join"));
+    join.insert(QStringLiteral("device_id"), device_id);
+    if (!hello || !write_json_line(fd, join))
+        fail_closed(fd, ErrorReason::ProtocolError,
+            QStringLiteral("Röle sunucusu beklenmeyen bir yanıt verdi."));
+    const std::optional<QJsonObject> answer =
+        read_json_line(fd, R17RelayServer::JOIN_TIMEOUT_MS + relay_protocol::CONTROL_TIMEOUT_MS);
+    const QString op = answer ? answer->value(QStringLiteral("op")).toString() : QString();
+    if (op == QLatin1String("joined"))
+        return fd;
+    if (op == QLatin1String("error"))
+        fail_closed(fd, ErrorReason::ConnectionLost,
+            QStringLiteral("%1: %2").arg(
+                shown, clean_text(answer->value(QStringLiteral("reason")).toString(), 120)));
+    fail_closed(fd, ErrorReason::Timeout,
+        QStringLiteral("Röle sunucusu %1 için yanıt vermedi.").arg(shown));
 }
 
 } // namespace network_engine

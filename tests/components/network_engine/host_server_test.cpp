@@ -71,12 +71,17 @@ protected:
         return {};
     }
 
+    // The host writes its record after it has answered the client, so give it a moment.
     bool audit_has(const QString &title) const
     {
-        for (const QJsonObject &e : audit->read_recent(200)) {
-            if (e.value(QStringLiteral("title")).toString() == title)
-                return true;
-        }
+        const auto until = std::chrono::steady_clock::now() + 3s;
+        do {
+            for (const QJsonObject &e : audit->read_recent(200)) {
+                if (e.value(QStringLiteral("title")).toString() == title)
+                    return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < until);
         return false;
     }
 
