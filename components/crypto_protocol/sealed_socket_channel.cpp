@@ -36,12 +36,7 @@ SealedSocketChannel::~SealedSocketChannel()
 
 Packet SealedSocketChannel::read_frame()
 {
-    unsigned char header[RecordOpener::HEADER_BYTES];
-    m_stream->read_exact(header, sizeof header);
-    const int len = RecordOpener::body_length(header);
-    QByteArray body(len, Qt::Uninitialized);
-    m_stream->read_exact(body.data(), size_t(len));
-    Packet packet = m_opener->open(header, body);
+    Packet packet = m_opener->read_from(*m_stream, MAX_FRAME_BYTES, std::nullopt);
     // The login's own records are over once the channel is open; one arriving now is an
     // attack or a broken peer, never something to hand to the application.
     if (packet.type > MAX_SESSION_MSG_TYPE)
