@@ -50,31 +50,71 @@ AesGcmCipher::~AesGcmCipher()
     EVP_CIPHER_CTX_free(m_dec);
 }
 
-void AesGcmCipher::seal(const unsigned char *nonce, const unsigned char *aad, size_t aad_len,
-    const unsigned char *in, size_t len, unsigned char *out, unsigned char *tag)
+void AesGcmCipher::begin_seal(const unsigned char *nonce, const unsigned char *aad, size_t aad_len)
 {
     int n = 0;
     if (EVP_EncryptInit_ex(m_enc, nullptr, nullptr, nullptr, nonce) != 1
-        || (aad_len && EVP_EncryptUpdate(m_enc, nullptr, &n, aad, checked(aad_len)) != 1)
-        || (len && EVP_EncryptUpdate(m_enc, out, &n, in, checked(len)) != 1)
-        || EVP_EncryptFinal_ex(m_enc, out + len, &n) != 1
+        || (aad_len && EVP_EncryptUpdate(m_enc, nullptr, &n, aad, checked(aad_len)) != 1))
+        fail();
+}
+
+void AesGcmCipher::update_seal(const unsigned char *in, size_t len, unsigned char *out)
+{
+    int n = 0;
+    if (len && EVP_EncryptUpdate(m_enc, out, &n, in, checked(len)) != 1)
+        fail();
+}
+
+void AesGcmCipher::finish_seal(unsigned char *tag)
+{
+    // GCM is a stream mode: Final writes no bytes, it only completes the tag.
+    unsigned char none[16];
+    int n = 0;
+    if (EVP_EncryptFinal_ex(m_enc, none, &n) != 1
         || EVP_CIPHER_CTX_ctrl(m_enc, EVP_CTRL_GCM_GET_TAG, TAG_BYTES, tag) != 1)
         fail();
+}
+
+void AesGcmCipher::begin_open(const unsigned char *nonce, const unsigned char *aad, size_t aad_len)
+{
+    int n = 0;
+    if (EVP_DecryptInit_ex(m_dec, nullptr, nullptr, nullptr, nonce) != 1
+        || (aad_len && EVP_DecryptUpdate(m_dec, nullptr, &n, aad, checked(aad_len)) != 1))
+        fail();
+}
+
+void AesGcmCipher::update_open(const unsigned char *in, size_t len, unsigned char *out)
+{
+    int n = 0;
+    if (len && EVP_DecryptUpdate(m_dec, out, &n, in, checked(len)) != 1)
+        fail();
+}
+
+bool AesGcmCipher::finish_open(const unsigned char *tag)
+{
+    // EVP wants a writable tag buffer for the SET_TAG control.
+    unsigned char tag_copy[TAG_BYTES];
+    std::copy(tag, tag + TAG_BYTES, tag_copy);
+    unsigned char none[16];
+    int n = 0;
+    return EVP_CIPHER_CTX_ctrl(m_dec, EVP_CTRL_GCM_SET_TAG, TAG_BYTES, tag_copy) == 1
+        && EVP_DecryptFinal_ex(m_dec, none, &n) == 1;
+}
+
+void AesGcmCipher::seal(const unsigned char *nonce, const unsigned char *aad, size_t aad_len,
+    const unsigned char *in, size_t len, unsigned char *out, unsigned char *tag)
+{
+    begin_seal(nonce, aad, aad_len);
+    update_seal(in, len, out);
+    finish_seal(tag);
 }
 
 bool AesGcmCipher::open(const unsigned char *nonce, const unsigned char *aad, size_t aad_len,
     const unsigned char *in, size_t len, const unsigned char *tag, unsigned char *out)
 {
-    int n = 0;
-    // EVP wants a writable tag buffer for the SET_TAG control.
-    unsigned char tag_copy[TAG_BYTES];
-    std::copy(tag, tag + TAG_BYTES, tag_copy);
-    if (EVP_DecryptInit_ex(m_dec, nullptr, nullptr, nullptr, nonce) != 1
-        || (aad_len && EVP_DecryptUpdate(m_dec, nullptr, &n, aad, checked(aad_len)) != 1)
-        || (len && EVP_DecryptUpdate(m_dec, out, &n, in, checked(len)) != 1)
-        || EVP_CIPHER_CTX_ctrl(m_dec, EVP_CTRL_GCM_SET_TAG, TAG_BYTES, tag_copy) != 1)
-        return false;
-    return EVP_DecryptFinal_ex(m_dec, out + len, &n) == 1;
+    begin_open(nonce, aad, aad_len);
+    update_open(in, len, out);
+    return finish_open(tag);
 }
 
 QByteArray AesGcmCipher::seal_message(const QByteArray &aad, const QByteArray &plaintext)

@@ -30,6 +30,15 @@ public:
     bool open(const unsigned char *nonce, const unsigned char *aad, size_t aad_len,
         const unsigned char *in, size_t len, const unsigned char *tag, unsigned char *out);
 
+    /// Piecewise forms for a message in several buffers: begin, any number of updates (out
+    /// may equal in), then finish. finish_open is false when authentication fails.
+    void begin_seal(const unsigned char *nonce, const unsigned char *aad, size_t aad_len);
+    void update_seal(const unsigned char *in, size_t len, unsigned char *out);
+    void finish_seal(unsigned char *tag);
+    void begin_open(const unsigned char *nonce, const unsigned char *aad, size_t aad_len);
+    void update_open(const unsigned char *in, size_t len, unsigned char *out);
+    bool finish_open(const unsigned char *tag);
+
     /// Whole-buffer forms: nonce || ciphertext || tag.
     QByteArray seal_message(const QByteArray &aad, const QByteArray &plaintext);
     /// False when the message does not authenticate; *plaintext is then unchanged.

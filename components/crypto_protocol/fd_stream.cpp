@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +15,10 @@ namespace crypto_protocol {
 FdStream::FdStream(int fd)
     : m_fd(fd)
 {
+    // Input events are small frames that must leave at once; Nagle would hold each behind the
+    // previous frame's acknowledgement. Not a TCP socket (a socketpair): nothing to set.
+    const int one = 1;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 FdStream::~FdStream()

@@ -11,6 +11,7 @@ namespace crypto_protocol {
 namespace {
 
 constexpr auto REFUSAL_SEND_WAIT = std::chrono::milliseconds(1000);
+constexpr int MAX_LOGIN_RECORD = 64 * 1024;
 
 SecurityError refusal_error(const QByteArray &payload)
 {
@@ -69,16 +70,9 @@ void HandshakeLink::send_record(int type, const QByteArray &payload)
 
 QByteArray HandshakeLink::expect_record(int type, bool accept_refusal)
 {
-    unsigned char header[RecordOpener::HEADER_BYTES];
-    m_stream->read_exact(header, sizeof header, m_deadline);
-    const int len = RecordOpener::body_length(header);
     // Login records are small; a peer that announces more before it is admitted is not
     // allowed to make us allocate and wait for it.
-    if (len > 64 * 1024)
-        throw protocol_error();
-    QByteArray body(len, Qt::Uninitialized);
-    m_stream->read_exact(body.data(), size_t(len), m_deadline);
-    const Packet packet = m_opener->open(header, body);
+    const Packet packet = m_opener->read_from(*m_stream, MAX_LOGIN_RECORD, m_deadline);
     if (accept_refusal && packet.type == REC_REFUSAL)
         throw refusal_error(packet.payload);
     if (packet.type != type)

@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include "components/crypto_protocol.h"
+#include "components/crypto_protocol/fd_stream.h"
 
 namespace crypto_protocol {
 
@@ -17,17 +18,21 @@ class AesGcmCipher;
 class RecordOpener
 {
 public:
-    static constexpr int HEADER_BYTES = 4;
+    /// The length field and the sealed type: what is read before the payload.
+    static constexpr int PREFIX_BYTES = 6;
 
     explicit RecordOpener(const QByteArray &key);
     ~RecordOpener();
 
-    /// The body length a header announces. Throws SecurityError when it is shorter than an
+    /// The body length a prefix announces. Throws SecurityError when it is shorter than an
     /// empty message or longer than MAX_FRAME_BYTES, before anything is allocated.
-    static int body_length(const unsigned char *header);
-    /// Opens one frame body (header as read). Throws SecurityError when it does not
-    /// authenticate; nothing of it is handed on then.
-    Packet open(const unsigned char *header, const QByteArray &body);
+    static int body_length(const unsigned char *prefix);
+    /// Opens one frame: prefix as read, rest = the body after the sealed type (payload then
+    /// tag), decrypted in place. Throws SecurityError when it does not authenticate; nothing
+    /// of it is handed on then.
+    Packet open(const unsigned char *prefix, QByteArray rest);
+    /// Reads and opens the next frame; a body longer than max_body throws before it is read.
+    Packet read_from(FdStream &stream, int max_body, const FdStream::Deadline &deadline);
 
 private:
     std::unique_ptr<AesGcmCipher> m_cipher;

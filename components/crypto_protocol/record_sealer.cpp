@@ -1,7 +1,5 @@
 #include "components/crypto_protocol/record_sealer.h"
 
-#include <algorithm>
-
 #include "components/crypto_protocol.h"
 #include "components/crypto_protocol/aes_gcm_cipher.h"
 #include "components/crypto_protocol/error_texts.h"
@@ -40,16 +38,17 @@ QByteArray RecordSealer::seal(int type, const QByteArray &payload)
     f[1] = static_cast<unsigned char>(body >> 16);
     f[2] = static_cast<unsigned char>(body >> 8);
     f[3] = static_cast<unsigned char>(body);
-    // The type goes in front of the payload in place, so the payload is copied only once,
-    // and that copy is the encryption itself.
-    f[4] = static_cast<unsigned char>(type >> 8);
-    f[5] = static_cast<unsigned char>(type);
-    std::copy(payload.constBegin(), payload.constEnd(), frame.begin() + 6);
+    const unsigned char type_bytes[2] = {
+        static_cast<unsigned char>(type >> 8), static_cast<unsigned char>(type)};
 
+    // Encrypt straight from the caller's buffer into the frame: the payload is touched once.
     unsigned char nonce[AesGcmCipher::NONCE_BYTES];
     frame_nonce(m_counter, nonce);
-    const size_t plain = size_t(2 + payload.size());
-    m_cipher->seal(nonce, f, 4, f + 4, plain, f + 4, f + 4 + plain);
+    m_cipher->begin_seal(nonce, f, 4);
+    m_cipher->update_seal(type_bytes, 2, f + 4);
+    m_cipher->update_seal(reinterpret_cast<const unsigned char *>(payload.constData()),
+        size_t(payload.size()), f + 6);
+    m_cipher->finish_seal(f + 6 + payload.size());
     ++m_counter;
     return frame;
 }

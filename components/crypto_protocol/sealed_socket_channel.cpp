@@ -1,5 +1,7 @@
 #include "components/crypto_protocol/sealed_socket_channel.h"
 
+#include <thread>
+
 #include <QJsonDocument>
 
 #include "components/crypto_protocol/error_texts.h"
@@ -36,12 +38,7 @@ SealedSocketChannel::~SealedSocketChannel()
 
 Packet SealedSocketChannel::read_frame()
 {
-    unsigned char header[RecordOpener::HEADER_BYTES];
-    m_stream->read_exact(header, sizeof header);
-    const int len = RecordOpener::body_length(header);
-    QByteArray body(len, Qt::Uninitialized);
-    m_stream->read_exact(body.data(), size_t(len));
-    Packet packet = m_opener->open(header, body);
+    Packet packet = m_opener->read_from(*m_stream, MAX_FRAME_BYTES, std::nullopt);
     // The login's own records are over once the channel is open; one arriving now is an
     // attack or a broken peer, never something to hand to the application.
     if (packet.type > MAX_SESSION_MSG_TYPE)
@@ -81,7 +78,7 @@ void SealedSocketChannel::send_packet(int type, const QByteArray &payload)
 {
     if (type < 0 || type > MAX_SESSION_MSG_TYPE)
         throw SecurityError(ErrorReason::Other, QStringLiteral("Geçersiz ileti türü."));
-    std::lock_guard<std::timed_mutex> lock(m_send_mutex);
+    std::lock_guard<std::mutex> lock(m_send_mutex);
     if (m_closed)
         throw channel_closed_error();
     const QByteArray frame = m_sealer->seal(type, payload);
@@ -102,17 +99,32 @@ void SealedSocketChannel::close() noexcept
 void SealedSocketChannel::close(int notify_type, const QJsonObject &notify) noexcept
 {
     try {
-        std::unique_lock<std::timed_mutex> lock(m_send_mutex, std::defer_lock);
-        if (!m_closed && lock.try_lock_for(NOTICE_LOCK_WAIT) && !m_closed) {
-            const QByteArray frame =
-                m_sealer->seal(notify_type, QJsonDocument(notify).toJson(QJsonDocument::Compact));
-            m_stream->write_all(frame.constData(), size_t(frame.size()),
-                std::chrono::steady_clock::now() + NOTICE_SEND_WAIT);
+        if (!m_closed && lock_send_within(NOTICE_LOCK_WAIT)) {
+            std::lock_guard<std::mutex> lock(m_send_mutex, std::adopt_lock);
+            if (!m_closed) {
+                const QByteArray frame = m_sealer->seal(
+                    notify_type, QJsonDocument(notify).toJson(QJsonDocument::Compact));
+                m_stream->write_all(frame.constData(), size_t(frame.size()),
+                    std::chrono::steady_clock::now() + NOTICE_SEND_WAIT);
+            }
         }
     } catch (...) {
         // The notice is a courtesy; the close below happens regardless.
     }
     close();
+}
+
+bool SealedSocketChannel::lock_send_within(std::chrono::milliseconds wait)
+{
+    // A polling try_lock rather than a timed mutex: the wait is short and rare (one close per
+    // session), and it keeps the lock a plain mutex for every send.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!m_send_mutex.try_lock()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 bool SealedSocketChannel::closed() const
@@ -128,8 +140,11 @@ QString SealedSocketChannel::peer_name() const
 
 void SealedSocketChannel::set_peer_name(const QString &name)
 {
+    // Swap under the lock and let the old text go after it: the release of the old text then
+    // runs in inline code that thread checkers can follow, not inside QString::operator=.
+    QString next = name;
     std::lock_guard<std::mutex> lock(m_name_mutex);
-    m_peer_name = name;
+    m_peer_name.swap(next);
 }
 
 QString SealedSocketChannel::peer_device_id() const

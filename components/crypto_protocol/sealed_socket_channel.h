@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -49,11 +50,13 @@ private:
     Packet read_frame();
     /// Closes and rethrows the SecurityError being handled. Call only from a catch block.
     [[noreturn]] void fail_closed();
+    /// Takes the send lock if it frees up within the wait.
+    bool lock_send_within(std::chrono::milliseconds wait);
 
     std::unique_ptr<FdStream> m_stream;
     std::unique_ptr<RecordSealer> m_sealer;
     std::unique_ptr<RecordOpener> m_opener;
-    std::timed_mutex m_send_mutex;
+    std::mutex m_send_mutex;
     std::mutex m_recv_mutex;
     std::atomic<bool> m_closed{false};
     mutable std::mutex m_name_mutex;
