@@ -109,9 +109,11 @@ void InteractiveRemoteCanvas::paintEvent(QPaintEvent *)
             QStringLiteral("Uzak Masaüstü Ekranı Yükleniyor...\nLütfen Bekleyin..."));
         return;
     }
-    // Scaled anew on every paint; Qt merges the repaints of frames that arrive in between.
-    const QImage scaled =
-        m_current_image->scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Scaled anew on every paint; Qt merges the repaints of frames that arrive in between. A
+    // null image still counts as a frame: only the background shows.
+    const QImage scaled = m_current_image->isNull()
+        ? QImage()
+        : m_current_image->scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const int dx = (width() - scaled.width()) / 2;
     const int dy = (height() - scaled.height()) / 2;
     m_draw_rect = QRect(dx, dy, std::max(1, scaled.width()), std::max(1, scaled.height()));
