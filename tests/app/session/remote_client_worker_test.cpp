@@ -188,6 +188,7 @@ private slots:
     void every_end_but_the_operators_is_reported_data();
     void every_end_but_the_operators_is_reported();
     void destroying_a_running_worker_stops_it();
+    void the_bridge_decoder_refuses_a_bad_frame_header();
 
 private:
     struct Session
@@ -491,6 +492,21 @@ void RemoteClientWorkerTest::destroying_a_running_worker_stops_it()
     session->worker.reset();
     QVERIFY(session->channel->closed());
     QCOMPARE(finished.size(), 1);
+}
+
+void RemoteClientWorkerTest::the_bridge_decoder_refuses_a_bad_frame_header()
+{
+    // The worker as the connect flow makes it, with the os_bridge decoder behind it.
+    auto channel = std::make_shared<FakeChannel>();
+    channel->push(MSG_VIDEO_FRAME, "QV");
+    RemoteClientWorker worker(channel);
+    Recorder recorder(worker);
+    worker.start();
+    QVERIFY(worker.wait(5000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(recorder.events.size(), 1);
+    QVERIFY2(recorder.events.first().startsWith(QStringLiteral("disconnected Bağlantı sonlandı: ")),
+        qPrintable(recorder.events.first()));
 }
 
 QTEST_GUILESS_MAIN(RemoteClientWorkerTest)
