@@ -2,6 +2,8 @@
 // moving the agent between console sessions and an agent that refuses to end.
 
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
