@@ -12,6 +12,7 @@ QV_DEBIAN_PACKAGES=(
     xvfb xauth x11-apps xdotool
     fonts-roboto fonts-dejavu-core
     iproute2
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
 )
 
 qv_missing_packages() {
