@@ -1,0 +1,41 @@
+// FrameConverter - BGRX captures to I420 or to smaller BGRX, scaled with libyuv.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "components/os_bridge.h"
+
+namespace os_bridge {
+
+/// Writable I420 planes owned by someone else (the H.264 encoder's input frame).
+struct I420View
+{
+    std::uint8_t *y = nullptr;
+    std::uint8_t *u = nullptr;
+    std::uint8_t *v = nullptr;
+    int stride_y = 0;
+    int stride_u = 0;
+    int stride_v = 0;
+    int width = 0;
+    int height = 0;
+};
+
+/// The encoded size of a width x height capture at a scale factor: even (4:2:0 chroma needs
+/// that) and at least 2 x 2.
+void scaled_size(int width, int height, double scale, int &out_width, int &out_height);
+
+class FrameConverter
+{
+public:
+    /// Converts src into dst, scaling when the sizes differ.
+    void to_i420(const CapturedFrame &src, const I420View &dst);
+    /// src at width x height: src itself when the size matches, else a scaled copy that stays
+    /// valid until the next call.
+    CapturedFrame scaled_bgrx(const CapturedFrame &src, int width, int height);
+
+private:
+    std::vector<std::uint8_t> m_scratch;
+};
+
+} // namespace os_bridge

@@ -1,0 +1,88 @@
+#include "components/os_bridge/h264_decoder.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include <libyuv/convert_argb.h>
+
+namespace os_bridge {
+
+bool H264Decoder::available()
+{
+    return avcodec_find_decoder(AV_CODEC_ID_H264) != nullptr;
+}
+
+H264Decoder::H264Decoder()
+{
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    if (codec == nullptr) {
+        throw std::runtime_error("H.264 kod çözücüsü bu makinede yok.");
+    }
+    m_ctx.reset(avcodec_alloc_context3(codec));
+    m_frame.reset(av_frame_alloc());
+    m_packet.reset(av_packet_alloc());
+    if (!m_ctx || !m_frame || !m_packet) {
+        throw std::runtime_error("H.264 kod çözücüsü başlatılamadı.");
+    }
+    // One thread: frame threads would hold every picture back by a frame per thread, and with
+    // slice threads the decoder no longer notices missing slices.
+    m_ctx->thread_count = 1;
+    m_ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    // Report damaged data instead of hiding it: the caller asks for a keyframe then, which is
+    // better than showing a concealed picture that later frames build on.
+    m_ctx->err_recognition |= AV_EF_EXPLODE;
+    if (avcodec_open2(m_ctx.get(), codec, nullptr) < 0) {
+        throw std::runtime_error("H.264 kod çözücüsü açılamadı.");
+    }
+}
+
+bool H264Decoder::decode(
+    const std::uint8_t *data, std::size_t size, int max_width, int max_height, DecodedImage &image)
+{
+    // The bitstream reader may read a few bytes past the end; libavcodec wants zeroed padding.
+    m_padded.assign(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    std::memcpy(m_padded.data(), data, size);
+    m_packet->data = m_padded.data();
+    m_packet->size = int(size);
+    const int sent = avcodec_send_packet(m_ctx.get(), m_packet.get());
+    m_packet->data = nullptr;
+    m_packet->size = 0;
+    if (sent < 0) {
+        return false;
+    }
+    // Our streams have no delay: every access unit gives its picture at once, so one that gives
+    // none is damaged as well.
+    const int received = avcodec_receive_frame(m_ctx.get(), m_frame.get());
+    if (received < 0) {
+        return false;
+    }
+    const bool ok = _convert(max_width, max_height, image);
+    av_frame_unref(m_frame.get());
+    return ok;
+}
+
+bool H264Decoder::_convert(int max_width, int max_height, DecodedImage &image)
+{
+    const AVFrame &f = *m_frame;
+    if (f.decode_error_flags != 0 || (f.flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+        return false;
+    }
+    if (f.width <= 0 || f.height <= 0 || f.width > max_width || f.height > max_height) {
+        return false;
+    }
+    const bool full_range = f.format == AV_PIX_FMT_YUVJ420P;
+    if (f.format != AV_PIX_FMT_YUV420P && !full_range) {
+        return false;
+    }
+    image.width = f.width;
+    image.height = f.height;
+    image.rgb.resize(f.width * f.height * 3);
+    auto *rgb = reinterpret_cast<std::uint8_t *>(image.rgb.data());
+    // libyuv's "RAW" is R, G, B in memory order, which is what the caller wants.
+    const auto convert = full_range ? libyuv::J420ToRAW : libyuv::I420ToRAW;
+    convert(f.data[0], f.linesize[0], f.data[1], f.linesize[1], f.data[2], f.linesize[2], rgb,
+        f.width * 3, f.width, f.height);
+    return true;
+}
+
+} // namespace os_bridge

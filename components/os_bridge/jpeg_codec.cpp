@@ -1,0 +1,162 @@
+#include "components/os_bridge/jpeg_codec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace os_bridge {
+
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return; it jumps back to the
+// setjmp of the one function that drives the codec. Everything that function changes lives in a
+// job object owned by its caller, so nothing it touches is left indeterminate by the jump.
+struct ErrorTrap
+{
+    jpeg_error_mgr mgr{};
+    std::jmp_buf jump{};
+    bool warned = false;
+};
+
+void on_fatal_error(j_common_ptr cinfo)
+{
+    auto *trap = reinterpret_cast<ErrorTrap *>(cinfo->err);
+    std::longjmp(trap->jump, 1);
+}
+
+// Warnings are how libjpeg reports truncated or damaged data that it papers over with grey;
+// a frame like that is not shown.
+void on_message(j_common_ptr cinfo, int level)
+{
+    if (level < 0) {
+        reinterpret_cast<ErrorTrap *>(cinfo->err)->warned = true;
+    }
+}
+
+void install_trap(ErrorTrap &trap)
+{
+    jpeg_std_error(&trap.mgr);
+    trap.mgr.error_exit = on_fatal_error;
+    trap.mgr.emit_message = on_message;
+}
+
+struct DecodeJob
+{
+    ErrorTrap trap;
+    jpeg_decompress_struct cinfo{};
+    DecodedImage image;
+};
+
+bool run_decode(
+    DecodeJob *job, const std::uint8_t *data, std::size_t size, int max_width, int max_height)
+{
+    install_trap(job->trap);
+    job->cinfo.err = &job->trap.mgr;
+    if (setjmp(job->trap.jump) != 0) {
+        jpeg_destroy_decompress(&job->cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&job->cinfo);
+    jpeg_mem_src(&job->cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&job->cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&job->cinfo);
+        return false;
+    }
+    const auto width = job->cinfo.image_width;
+    const auto height = job->cinfo.image_height;
+    if (width == 0 || height == 0 || width > unsigned(max_width) || height > unsigned(max_height)) {
+        jpeg_destroy_decompress(&job->cinfo);
+        return false;
+    }
+    job->cinfo.out_color_space = JCS_EXT_RGB;
+    jpeg_start_decompress(&job->cinfo);
+    if (job->cinfo.output_components != 3 || job->cinfo.output_width != width
+        || job->cinfo.output_height != height) {
+        jpeg_destroy_decompress(&job->cinfo);
+        return false;
+    }
+    job->image.width = int(width);
+    job->image.height = int(height);
+    const int row_bytes = int(width) * 3;
+    job->image.rgb.resize(row_bytes * int(height));
+    auto *pixels = reinterpret_cast<JSAMPLE *>(job->image.rgb.data());
+    while (job->cinfo.output_scanline < height) {
+        JSAMPROW row = pixels + std::size_t(job->cinfo.output_scanline) * row_bytes;
+        jpeg_read_scanlines(&job->cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&job->cinfo);
+    jpeg_destroy_decompress(&job->cinfo);
+    return !job->trap.warned;
+}
+
+struct EncodeJob
+{
+    ErrorTrap trap;
+    jpeg_compress_struct cinfo{};
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<JSAMPROW> rows;
+};
+
+bool run_encode(EncodeJob *job, int width, int height, int quality)
+{
+    install_trap(job->trap);
+    job->cinfo.err = &job->trap.mgr;
+    if (setjmp(job->trap.jump) != 0) {
+        jpeg_destroy_compress(&job->cinfo);
+        return false;
+    }
+    jpeg_create_compress(&job->cinfo);
+    jpeg_mem_dest(&job->cinfo, &job->buffer, &job->size);
+    job->cinfo.image_width = JDIMENSION(width);
+    job->cinfo.image_height = JDIMENSION(height);
+    job->cinfo.input_components = 4;
+    job->cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&job->cinfo);
+    jpeg_set_quality(&job->cinfo, quality, TRUE);
+    jpeg_start_compress(&job->cinfo, TRUE);
+    while (job->cinfo.next_scanline < job->cinfo.image_height) {
+        const auto done = job->cinfo.next_scanline;
+        jpeg_write_scanlines(&job->cinfo, job->rows.data() + done, job->cinfo.image_height - done);
+    }
+    jpeg_finish_compress(&job->cinfo);
+    jpeg_destroy_compress(&job->cinfo);
+    return true;
+}
+
+} // namespace
+
+void encode_jpeg(
+    const std::uint8_t *bgrx, int stride, int width, int height, int quality, QByteArray &out)
+{
+    EncodeJob job;
+    job.rows.resize(std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        // libjpeg's row type is not const, but it only reads input rows.
+        job.rows[std::size_t(y)] = const_cast<JSAMPROW>(bgrx + std::size_t(y) * stride);
+    }
+    const bool ok = run_encode(&job, width, height, quality);
+    if (ok) {
+        out.append(reinterpret_cast<const char *>(job.buffer), int(job.size));
+    }
+    std::free(job.buffer);
+    if (!ok) {
+        throw std::runtime_error("JPEG kodlanamadı.");
+    }
+}
+
+std::optional<DecodedImage> decode_jpeg(
+    const std::uint8_t *data, std::size_t size, int max_width, int max_height)
+{
+    DecodeJob job;
+    if (size == 0 || !run_decode(&job, data, size, max_width, max_height)) {
+        return std::nullopt;
+    }
+    return std::move(job.image);
+}
+
+} // namespace os_bridge

@@ -1,0 +1,91 @@
+#include <chrono>
+
+#include "components/os_bridge.h"
+#include "components/os_bridge/frame_header.h"
+#include "components/os_bridge/h264_decoder.h"
+#include "components/os_bridge/jpeg_codec.h"
+
+namespace os_bridge {
+
+namespace {
+
+// While the decoder waits for a keyframe it raises needs_keyframe again only after this long:
+// every frame in flight would otherwise ask for one more keyframe, and keyframes are big.
+constexpr std::chrono::milliseconds KEYFRAME_ASK_INTERVAL{1000};
+
+} // namespace
+
+struct ScreenFrameDecoder::Impl
+{
+    std::unique_ptr<H264Decoder> h264;
+    // An H.264 stream is only shown from a keyframe on: at the start, and after data that did
+    // not decode (the pictures that follow would be built on a broken one).
+    bool h264_synced = false;
+    std::chrono::steady_clock::time_point last_ask{};
+    bool asked = false;
+
+    void ask_for_keyframe(bool &needs_keyframe)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!asked || now - last_ask >= KEYFRAME_ASK_INTERVAL) {
+            needs_keyframe = true;
+            asked = true;
+            last_ask = now;
+        }
+    }
+};
+
+ScreenFrameDecoder::ScreenFrameDecoder()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+ScreenFrameDecoder::~ScreenFrameDecoder() = default;
+
+std::optional<DecodedImage> ScreenFrameDecoder::decode_packet(const QByteArray &payload)
+{
+    const FrameHeader header = FrameHeader::parse(payload);
+    orig_width = int(header.orig_width);
+    orig_height = int(header.orig_height);
+    const auto *data =
+        reinterpret_cast<const std::uint8_t *>(payload.constData()) + FrameHeader::SIZE;
+    const auto size = std::size_t(payload.size() - FrameHeader::SIZE);
+
+    Impl &d = *m_impl;
+    if (header.codec == FrameCodec::Jpeg) {
+        // A later switch back to H.264 starts a new stream, which must begin with a keyframe.
+        d.h264_synced = false;
+        auto image = decode_jpeg(data, size, orig_width, orig_height);
+        if (!image) {
+            d.ask_for_keyframe(needs_keyframe);
+            return std::nullopt;
+        }
+        d.asked = false;
+        return image;
+    }
+
+    if (!d.h264) {
+        d.h264 = std::make_unique<H264Decoder>();
+    }
+    if (!d.h264_synced && !header.keyframe) {
+        d.ask_for_keyframe(needs_keyframe);
+        return std::nullopt;
+    }
+    DecodedImage image;
+    if (d.h264->decode(data, size, orig_width, orig_height, image)) {
+        d.h264_synced = true;
+        d.asked = false;
+        return image;
+    }
+    d.h264.reset();
+    d.h264_synced = false;
+    d.ask_for_keyframe(needs_keyframe);
+    return std::nullopt;
+}
+
+bool h264_decoder_available()
+{
+    return H264Decoder::available();
+}
+
+} // namespace os_bridge

@@ -1,0 +1,166 @@
+#include <chrono>
+#include <stdexcept>
+
+#include "components/os_bridge.h"
+#include "components/os_bridge/frame_change_detector.h"
+#include "components/os_bridge/frame_converter.h"
+#include "components/os_bridge/frame_header.h"
+#include "components/os_bridge/h264_encoder.h"
+#include "components/os_bridge/jpeg_codec.h"
+
+namespace os_bridge {
+
+namespace {
+
+// A still screen is sent again this often: for H.264 the repeat sharpens the picture, and a
+// viewer that missed a frame catches up.
+constexpr std::chrono::milliseconds REFRESH_INTERVAL{1000};
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void check_frame(const CapturedFrame &frame)
+{
+    if (frame.bgrx == nullptr || frame.width <= 0 || frame.height <= 0
+        || frame.width > int(FrameHeader::MAX_DIMENSION)
+        || frame.height > int(FrameHeader::MAX_DIMENSION) || frame.stride < frame.width * 4
+        || frame.monitor_index < 0 || frame.monitor_index > 0xffff) {
+        throw std::runtime_error("Yakalanan ekran karesi geçersiz.");
+    }
+}
+
+} // namespace
+
+struct VideoEncoder::Impl
+{
+    VideoSettings settings;
+    FrameConverter converter;
+    FrameChangeDetector detector;
+    std::unique_ptr<H264Encoder> h264;
+    bool h264_unusable = false;
+    bool keyframe_pending = true;
+    std::uint32_t sequence = 0;
+    Clock::time_point last_sent{};
+    EncodeStats stats;
+
+    bool use_h264() const { return settings.codec == QLatin1String("h264") && !h264_unusable; }
+
+    // Codec data of one frame into data; returns whether it is a keyframe, no value when the
+    // encoder gave nothing for it.
+    std::optional<bool> encode_h264(
+        const CapturedFrame &frame, int width, int height, QByteArray &data)
+    {
+        if (h264 && !h264->matches(width, height, settings.fps, settings.quality)) {
+            h264.reset();
+        }
+        if (!h264) {
+            try {
+                h264 = std::make_unique<H264Encoder>(width, height, settings.fps, settings.quality);
+            } catch (const std::runtime_error &) {
+                // No libx264 here: carry on with JPEG, which encoder_name() reports.
+                h264_unusable = true;
+                return encode_jpeg_frame(frame, width, height, data);
+            }
+        }
+        const auto start = Clock::now();
+        converter.to_i420(frame, h264->input());
+        stats.convert_ms = ms_since(start);
+        const auto encode_start = Clock::now();
+        const auto key = h264->encode(keyframe_pending, data);
+        stats.encode_ms = ms_since(encode_start);
+        return key;
+    }
+
+    bool encode_jpeg_frame(const CapturedFrame &frame, int width, int height, QByteArray &data)
+    {
+        // The H.264 stream starts again with a keyframe if the operator switches back.
+        h264.reset();
+        const auto start = Clock::now();
+        const CapturedFrame scaled = converter.scaled_bgrx(frame, width, height);
+        stats.convert_ms = ms_since(start);
+        const auto encode_start = Clock::now();
+        encode_jpeg(scaled.bgrx, scaled.stride, width, height, settings.quality, data);
+        stats.encode_ms = ms_since(encode_start);
+        return true;
+    }
+};
+
+VideoEncoder::VideoEncoder()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+VideoEncoder::~VideoEncoder() = default;
+
+void VideoEncoder::set_settings(const VideoSettings &settings)
+{
+    m_impl->settings = settings;
+}
+
+const VideoSettings &VideoEncoder::settings() const
+{
+    return m_impl->settings;
+}
+
+void VideoEncoder::request_keyframe()
+{
+    m_impl->keyframe_pending = true;
+}
+
+QString VideoEncoder::encoder_name() const
+{
+    return m_impl->use_h264() ? QStringLiteral("libx264") : QStringLiteral("jpeg");
+}
+
+const EncodeStats &VideoEncoder::last_stats() const
+{
+    return m_impl->stats;
+}
+
+std::optional<QByteArray> VideoEncoder::encode(const CapturedFrame &frame)
+{
+    check_frame(frame);
+    Impl &d = *m_impl;
+    d.stats = EncodeStats{};
+    const auto now = Clock::now();
+    const bool changed = d.detector.changed(frame);
+    d.stats.compare_ms = ms_since(now);
+    if (!changed && !d.keyframe_pending && now - d.last_sent < REFRESH_INTERVAL) {
+        return std::nullopt;
+    }
+    int width = 0;
+    int height = 0;
+    scaled_size(frame.width, frame.height, d.settings.scale_factor, width, height);
+
+    FrameHeader header;
+    QByteArray data;
+    const bool h264 = d.use_h264();
+    const auto key = h264 ? d.encode_h264(frame, width, height, data)
+                          : d.encode_jpeg_frame(frame, width, height, data);
+    if (!key) {
+        return std::nullopt;
+    }
+    header.codec = d.use_h264() ? FrameCodec::H264 : FrameCodec::Jpeg;
+    header.keyframe = *key;
+    header.monitor_index = std::uint16_t(frame.monitor_index);
+    header.orig_width = std::uint32_t(frame.width);
+    header.orig_height = std::uint32_t(frame.height);
+    header.capture_time_us = std::uint64_t(std::max<qint64>(0, frame.capture_time_us));
+    header.sequence = d.sequence++;
+
+    QByteArray payload;
+    payload.reserve(FrameHeader::SIZE + data.size());
+    header.write_to(payload);
+    payload.append(data);
+    d.keyframe_pending = false;
+    d.last_sent = now;
+    d.stats.bytes = payload.size();
+    d.stats.keyframe = header.keyframe;
+    return payload;
+}
+
+} // namespace os_bridge
