@@ -2,12 +2,20 @@
 // device-ID helpers, the password generator and the session-message type values.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QJsonValue>
+#include <QMetaType>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -31,19 +39,46 @@ inline constexpr int MSG_PONG = 13;
 inline constexpr int MSG_DISCONNECT = 14;
 inline constexpr int MSG_INPUT_MOUSE = 15;
 inline constexpr int MSG_INPUT_KEY = 16;
+/// Highest type value an application message may carry; the values above are the channel's own.
+inline constexpr int MAX_SESSION_MSG_TYPE = 0xFEFF;
 
 /// Seconds an incoming connection waits for the local user's approval.
 inline constexpr int APPROVAL_TIMEOUT_SECS = 30;
 /// Shortest accepted unattended-access password, in code points.
 inline constexpr int MIN_UNATTENDED_PASSWORD_LEN = 8;
+/// PBKDF2-HMAC-SHA256 iterations for every password the channel checks.
+inline constexpr int PBKDF2_ITERATIONS = 200000;
+/// Largest sealed frame on the wire (ciphertext and tag), in bytes.
+inline constexpr int MAX_FRAME_BYTES = 16 * 1024 * 1024;
+/// Largest payload of one message: the frame minus the type field and the tag.
+inline constexpr int MAX_PAYLOAD_BYTES = MAX_FRAME_BYTES - 2 - 16;
+
+/// Why an operation of this component failed, for callers that act on the kind.
+enum class ErrorReason {
+    Other,
+    WrongPassword,
+    FingerprintMismatch,
+    FingerprintRefused,
+    RefusedByHost,
+    Timeout,
+    ProtocolError,
+    ConnectionLost,
+    RateLimited,
+    Storage,
+};
 
 /// A failure of the channel, the handshake or the stores. what() is UTF-8 Turkish text for the
-/// user.
+/// user; reason() is the kind.
 class SecurityError : public std::runtime_error
 {
 public:
     explicit SecurityError(const QString &message);
+    SecurityError(ErrorReason reason, const QString &message);
     QString message() const { return QString::fromUtf8(what()); }
+    ErrorReason reason() const { return m_reason; }
+
+private:
+    ErrorReason m_reason = ErrorReason::Other;
 };
 
 /// One session message: its type and its payload bytes.
@@ -81,11 +116,202 @@ public:
 };
 using ChannelPtr = std::shared_ptr<EncryptedSocketChannel>;
 
+/// What a host keeps to check a password without knowing it: PBKDF2-HMAC-SHA256 output.
+struct PasswordVerifier
+{
+    QByteArray salt;
+    int iterations = 0;
+    QByteArray hash;
+};
+
+/// This machine's identity: an Ed25519 key pair and the settings kept beside it. All getters
+/// and setters are thread-safe; every setter stores the settings file at once.
+class DeviceIdentity
+{
+public:
+    /// Loads or creates the identity in ~/.config/r17_remote_desktop.
+    DeviceIdentity();
+    /// Loads or creates the identity in config_dir. Throws SecurityError when the key file is
+    /// unreadable or damaged (a new key would silently change this machine's device ID).
+    explicit DeviceIdentity(const QString &config_dir);
+    ~DeviceIdentity();
+    DeviceIdentity(const DeviceIdentity &) = delete;
+    DeviceIdentity &operator=(const DeviceIdentity &) = delete;
+
+    QString config_dir() const;
+    /// Nine digits derived from the public key.
+    QString device_id() const;
+    /// SHA-256 of the public key, its first 16 bytes as eight groups of four hex digits.
+    QString fingerprint() const;
+    QString public_key_b64() const;
+    /// How the private key is protected at rest, in Turkish.
+    QString storage_protection() const;
+
+    QString device_name() const;
+    void set_device_name(const QString &name);
+    QString organization() const;
+    void set_organization(const QString &organization);
+    QString relay_host() const;
+    void set_relay_host(const QString &host);
+    int relay_port() const;
+    void set_relay_port(int port);
+    int listen_port() const;
+    void set_listen_port(int port);
+    int web_port() const;
+    void set_web_port(int port);
+
+    /// Stores a salted PBKDF2 verifier of the password (never the password) and enables
+    /// unattended access. Throws SecurityError for a password shorter than
+    /// MIN_UNATTENDED_PASSWORD_LEN.
+    void set_unattended_password(const QString &password);
+    bool unattended_enabled() const;
+    /// The verifier a host checks unattended logins against; empty while disabled.
+    std::optional<PasswordVerifier> unattended_verifier() const;
+
+private:
+    friend class IdentitySigner;
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+/// One saved machine as the vault keeps it: keys in their stored order, JSON-expressible
+/// values, unknown keys kept.
+class OrderedRecord
+{
+public:
+    using Entry = QPair<QString, QJsonValue>;
+
+    OrderedRecord() = default;
+    OrderedRecord(std::initializer_list<Entry> entries);
+
+    const QVector<Entry> &entries() const { return m_entries; }
+    QStringList keys() const;
+    bool contains(const QString &key) const;
+    /// The value, or an undefined QJsonValue when the key is missing.
+    QJsonValue value(const QString &key) const;
+    /// The value as text (numbers in decimal), empty when missing.
+    QString text(const QString &key) const;
+    /// Replaces the value in place, or appends the key at the end.
+    void insert(const QString &key, const QJsonValue &value);
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    /// The same values in a QJsonObject (whose keys are sorted).
+    QJsonObject to_json_object() const;
+    bool operator==(const OrderedRecord &other) const { return m_entries == other.m_entries; }
+
+private:
+    QVector<Entry> m_entries;
+};
+
+/// The directory of saved machines, custom names and pinned fingerprints, stored encrypted
+/// (AES-256-GCM) beside the identity. Every change is written at once. GUI thread only.
+class EncryptedContactVault
+{
+public:
+    /// Loads the vault of identity's config_dir. A file that fails to decrypt or parse is
+    /// moved aside and reported by load_warning(); the vault then starts empty.
+    explicit EncryptedContactVault(const DeviceIdentity &identity);
+    ~EncryptedContactVault();
+    EncryptedContactVault(const EncryptedContactVault &) = delete;
+    EncryptedContactVault &operator=(const EncryptedContactVault &) = delete;
+
+    /// Turkish text naming the damaged file that was moved aside; empty when loading went well.
+    QString load_warning() const;
+
+    QVector<OrderedRecord> contacts() const;
+    /// Ordered group names; always contains "Müşteriler".
+    QStringList groups() const;
+    /// Replaces the record with the same (normalised id, host), keeping its key order and
+    /// extra keys, or appends the record. Adds a new non-empty group name to groups().
+    void add_or_update_contact(const OrderedRecord &record);
+    /// Removes the record with that (normalised id, host); nothing happens when none matches.
+    void remove_contact(const QString &id, const QString &host);
+    /// Gives the machine the name, also when no record of it is saved.
+    void rename_contact(const QString &id, const QString &host, const QString &name);
+    QString get_custom_name(const QString &id, const QString &fallback = QString()) const;
+    QString get_pinned_fingerprint(const QString &id) const;
+    /// Trusts the fingerprint for the ID; never changes a custom name.
+    void pin_fingerprint(const QString &id, const QString &fingerprint,
+        const QString &peer_name = QString(), const QString &host = QString());
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+/// Arguments of open_client_channel.
+struct ClientLoginOptions
+{
+    const DeviceIdentity *identity = nullptr;
+    QString password;
+    /// "full", "view" or "file_only"; empty means "full".
+    QString requested_mode = QStringLiteral("full");
+    /// When set, the host's fingerprint must equal it; trust_callback is then not asked.
+    std::optional<QString> expected_fingerprint;
+    /// Asked on the calling thread, before any password material is sent, when no fingerprint
+    /// is expected. False, or no callback, refuses the host.
+    std::function<bool(const QString &device_id, const QString &fingerprint)> trust_callback;
+    /// Bound for each handshake step; the wait for the host's approval has its own bound.
+    std::chrono::milliseconds handshake_timeout{15000};
+};
+
+/// Runs the client end of the login on a connected blocking socket and returns the open
+/// channel, with the peer's device ID, fingerprint, name and the granted mode set. Takes
+/// ownership of fd in every case. Throws SecurityError with a Turkish text and a reason.
+ChannelPtr open_client_channel(int fd, const ClientLoginOptions &options);
+
+/// Which of the host's secrets the client's password matched.
+enum class MatchedSecret { None, Session, Unattended };
+
+/// What a client asked for, known after HostLogin::authenticate().
+struct LoginRequest
+{
+    MatchedSecret matched = MatchedSecret::None;
+    QString client_name;
+    /// "full", "view" or "file_only".
+    QString requested_mode;
+};
+
+/// Server end of one incoming connection's login, on an accepted blocking socket. Used on
+/// the host server's connection thread: handshake(), authenticate(), then admit() or refuse().
+class HostLogin
+{
+public:
+    /// Takes ownership of fd. session_password may be empty (no temporary password is offered).
+    HostLogin(int fd, const DeviceIdentity &identity, const QString &session_password,
+        std::chrono::milliseconds handshake_timeout = std::chrono::milliseconds(15000));
+    ~HostLogin();
+    HostLogin(const HostLogin &) = delete;
+    HostLogin &operator=(const HostLogin &) = delete;
+
+    /// Key exchange and both signatures. Afterwards the client's identity is known.
+    void handshake();
+    QString client_device_id() const;
+    QString client_fingerprint() const;
+    QString client_public_key_b64() const;
+
+    /// Runs the password check for the session password and, when enabled, the unattended
+    /// verifier. A wrong password tells the client so, closes the connection and returns
+    /// MatchedSecret::None; otherwise it reads the client's name and requested mode.
+    LoginRequest authenticate();
+    /// Admits the client with the granted mode and this machine's name; the channel is open.
+    ChannelPtr admit(const QString &granted_mode);
+    /// Tells the client why it is refused (if the keys are agreed) and closes. Any time.
+    void refuse(ErrorReason reason) noexcept;
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
 /// Display form of a device ID ("129 453 341"); any other text comes back unchanged. Never throws.
 QString format_device_id(const QString &id);
-/// Canonical form of a typed target: nine digits for a device ID, the text otherwise. Never throws.
+/// Canonical form of a typed target: nine digits for a device ID, the trimmed text otherwise.
+/// Never throws.
 QString normalize_device_id(const QString &text);
-/// A random password from the system's CSPRNG; length 0 picks the default for session passwords.
+/// A random password from the system's CSPRNG; length 0 picks the default for session
+/// passwords (8 characters).
 QString generate_random_session_password(int length = 0);
 
 } // namespace crypto_protocol
+
+Q_DECLARE_METATYPE(crypto_protocol::OrderedRecord)

@@ -1,36 +1,41 @@
-#include <QRandomGenerator>
-
+// The two text forms of a device ID. Both are total: they see text typed by the user and
+// values that came from the wire.
 #include "components/crypto_protocol.h"
 
 namespace crypto_protocol {
 
+namespace {
+
+// Blanks are the only separators of the display form; ASCII digits only, so that a result of
+// nine characters is always nine of '0'..'9'.
+QString compact_digits(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QChar(0x00A0))
+            continue;
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QString();
+        digits.append(c);
+    }
+    return digits;
+}
+
+} // namespace
+
 QString normalize_device_id(const QString &text)
 {
-    QString compact = text.trimmed();
-    compact.remove(QLatin1Char(' '));
-    for (const QChar c : compact) {
-        if (!c.isDigit())
-            return text.trimmed();
-    }
-    return compact.size() == 9 ? compact : text.trimmed();
+    const QString trimmed = text.trimmed();
+    const QString digits = compact_digits(trimmed);
+    return digits.size() == 9 ? digits : trimmed;
 }
 
 QString format_device_id(const QString &id)
 {
-    const QString n = normalize_device_id(id);
-    if (n.size() != 9 || n.contains(QLatin1Char('.')))
+    const QString digits = compact_digits(id.trimmed());
+    if (digits.size() != 9)
         return id;
-    return n.left(3) + QLatin1Char(' ') + n.mid(3, 3) + QLatin1Char(' ') + n.mid(6);
-}
-
-QString generate_random_session_password(int length)
-{
-    static const QString alphabet = QStringLiteral("abcdefghjkmnpqrstuvwxyz23456789");
-    const int n = length > 0 ? length : 8;
-    QString out;
-    for (int i = 0; i < n; ++i)
-        out += alphabet.at(QRandomGenerator::system()->bounded(alphabet.size()));
-    return out;
+    return digits.left(3) + QLatin1Char(' ') + digits.mid(3, 3) + QLatin1Char(' ') + digits.mid(6);
 }
 
 } // namespace crypto_protocol

@@ -7,4 +7,10 @@ SecurityError::SecurityError(const QString &message)
 {
 }
 
+SecurityError::SecurityError(ErrorReason reason, const QString &message)
+    : std::runtime_error(message.toStdString())
+    , m_reason(reason)
+{
+}
+
 } // namespace crypto_protocol

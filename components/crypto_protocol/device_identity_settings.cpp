@@ -1,0 +1,109 @@
+// The settings accessors of DeviceIdentity: each read takes the lock, each write stores the
+// settings file before the new value becomes visible.
+#include "components/crypto_protocol.h"
+#include "components/crypto_protocol/crypto_primitives.h"
+#include "components/crypto_protocol/device_identity_private.h"
+
+namespace crypto_protocol {
+
+QString DeviceIdentity::device_name() const
+{
+    return d->read(&IdentitySettings::device_name);
+}
+
+void DeviceIdentity::set_device_name(const QString &name)
+{
+    d->update([&](IdentitySettings &s) {
+        s.device_name = name;
+    });
+}
+
+QString DeviceIdentity::organization() const
+{
+    return d->read(&IdentitySettings::organization);
+}
+
+void DeviceIdentity::set_organization(const QString &organization)
+{
+    d->update([&](IdentitySettings &s) {
+        s.organization = organization;
+    });
+}
+
+QString DeviceIdentity::relay_host() const
+{
+    return d->read(&IdentitySettings::relay_host);
+}
+
+void DeviceIdentity::set_relay_host(const QString &host)
+{
+    d->update([&](IdentitySettings &s) {
+        s.relay_host = host;
+    });
+}
+
+int DeviceIdentity::relay_port() const
+{
+    return d->read(&IdentitySettings::relay_port);
+}
+
+void DeviceIdentity::set_relay_port(int port)
+{
+    d->update([&](IdentitySettings &s) {
+        s.relay_port = port;
+    });
+}
+
+int DeviceIdentity::listen_port() const
+{
+    return d->read(&IdentitySettings::listen_port);
+}
+
+void DeviceIdentity::set_listen_port(int port)
+{
+    d->update([&](IdentitySettings &s) {
+        s.listen_port = port;
+    });
+}
+
+int DeviceIdentity::web_port() const
+{
+    return d->read(&IdentitySettings::web_port);
+}
+
+void DeviceIdentity::set_web_port(int port)
+{
+    d->update([&](IdentitySettings &s) {
+        s.web_port = port;
+    });
+}
+
+void DeviceIdentity::set_unattended_password(const QString &password)
+{
+    if (password.toUcs4().size() < MIN_UNATTENDED_PASSWORD_LEN)
+        throw SecurityError(ErrorReason::Other,
+            QStringLiteral("Gözetimsiz erişim parolası en az %1 karakter olmalıdır.")
+                .arg(MIN_UNATTENDED_PASSWORD_LEN));
+    // The slow derivation runs before the lock is taken, so readers on the host server's
+    // threads are never held up by it.
+    PasswordVerifier v;
+    v.salt = random_bytes(16);
+    v.iterations = PBKDF2_ITERATIONS;
+    v.hash = pbkdf2_sha256(password.toUtf8(), v.salt, v.iterations);
+    d->update([&](IdentitySettings &s) {
+        s.unattended = v;
+    });
+}
+
+bool DeviceIdentity::unattended_enabled() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->settings.unattended.has_value();
+}
+
+std::optional<PasswordVerifier> DeviceIdentity::unattended_verifier() const
+{
+    return d->read(&IdentitySettings::unattended);
+}
+
+} // namespace crypto_protocol

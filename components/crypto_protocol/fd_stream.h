@@ -1,0 +1,36 @@
+// FdStream - exact reads and whole writes on a connected blocking socket, optionally bounded
+// by a deadline. Owns the descriptor. Reads and writes may run on different threads;
+// shutdown() from any thread wakes both at once.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+
+namespace crypto_protocol {
+
+class FdStream
+{
+public:
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+    explicit FdStream(int fd);
+    ~FdStream();
+    FdStream(const FdStream &) = delete;
+    FdStream &operator=(const FdStream &) = delete;
+
+    /// Fills buf or throws SecurityError (connection lost, or time-out at the deadline).
+    void read_exact(void *buf, size_t len, const Deadline &deadline = std::nullopt);
+    /// Writes all of buf or throws SecurityError.
+    void write_all(const void *buf, size_t len, const Deadline &deadline = std::nullopt);
+    /// shutdown(2) both directions; the descriptor stays open until destruction, so a thread
+    /// still inside read or write never sees it reused.
+    void shutdown() noexcept;
+
+private:
+    void wait_ready(short events, const Deadline &deadline);
+
+    int m_fd = -1;
+};
+
+} // namespace crypto_protocol
