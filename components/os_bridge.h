@@ -150,6 +150,16 @@ struct VideoSettings
 /// values are clamped to the ranges above). Returns whether it asks for a keyframe.
 bool apply_video_config(const QJsonObject &config, VideoSettings &settings);
 
+/// How the last VideoEncoder::encode went, stage by stage (for telemetry and benchmarks).
+struct EncodeStats
+{
+    double compare_ms = 0; ///< the changed-frame check
+    double convert_ms = 0; ///< BGRX to I420, or scaling for JPEG
+    double encode_ms = 0;
+    int bytes = 0; ///< payload size; 0 when nothing was sent
+    bool keyframe = false;
+};
+
 /// Turns captured frames into screen-frame payloads: H.264 through libx264 or JPEG, scaled as
 /// the settings say. Frames equal to the last one sent are skipped, except a refresh now and
 /// then. Used on one thread.
@@ -171,6 +181,7 @@ public:
     /// The encoder in use, for telemetry: "libx264" or "jpeg" (also when libx264 could not be
     /// opened and frames fall back to JPEG).
     QString encoder_name() const;
+    const EncodeStats &last_stats() const;
 
 private:
     struct Impl;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and sanitizers into build-test/,
 # checks the formatting and runs every test through ctest. Widget tests use the offscreen
-# platform; X11 tests (label x11) use the Xvfb display this script starts around ctest.
+# platform; X11 tests (label x11) use the Xvfb display this script starts around ctest; the
+# service host is cross-built into build-win/ and its smoke test (label wine) runs under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -10,9 +11,18 @@ qv_install_deps
 echo "== clang-format"
 git ls-files '*.h' '*.cpp' | xargs -r clang-format --dry-run --Werror
 
+echo "== cross build (service host)"
+# The Windows service host is cross-built first, so the native ctest run below can take it to
+# wine (label wine).
+cmake -S service -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
+cmake --build build-win -j "$(nproc)"
+
 echo "== build"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON \
-    "-DQV_SANITIZE=address;undefined" -DBUILD_TESTING=ON
+    "-DQV_SANITIZE=address;undefined" -DBUILD_TESTING=ON \
+    -DQV_SERVICE_HOST_EXE="$PWD/build-win/service-host.exe" \
+    -DQV_FAKE_AGENT_EXE="$PWD/build-win/R17_Remote_Agent.exe"
 cmake --build build-test -j "$(nproc)"
 
 echo "== tests"

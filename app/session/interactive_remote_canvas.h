@@ -7,8 +7,11 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
+
+#include "app/session/seconds_clock.h"
 
 class InteractiveRemoteCanvas : public QWidget
 {
@@ -18,12 +21,18 @@ public:
 
     explicit InteractiveRemoteCanvas(QWidget *parent = nullptr);
 
+    /// Keeps the newest frame (shared, not copied) and the remote screen's full size.
     void update_frame(const QImage &qimg, int orig_w, int orig_h);
     QSize sizeHint() const override;
+    /// The held frame, or no value before the first one. A null image still counts as a frame.
     std::optional<QImage> current_qimage() const;
+    /// The remote pixel under a widget point, or no value outside the drawn picture.
     std::optional<std::pair<int, int>> _map_to_remote(const QPoint &pos) const;
     static QString _btn_name(Qt::MouseButton btn);
+    /// The clock that thins mouse moves; the steady clock unless a test sets another.
+    void set_move_clock(SecondsClock clock);
 
+    /// Whether mouse and keyboard use is forwarded; the panel's input switch sets it.
     bool input_enabled = true;
 
 signals:
@@ -38,4 +47,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void _emit_button(const QString &action, QMouseEvent *event);
+
+    std::optional<QImage> m_current_image;
+    int m_remote_width = 1920;
+    int m_remote_height = 1080;
+    double m_last_move_ts = 0.0;
+    QRect m_draw_rect{0, 0, 1, 1};
+    SecondsClock m_clock;
 };

@@ -2,20 +2,32 @@
 // hands every reply of the remote machine to the GUI thread as a queued signal.
 #pragma once
 
+#include <atomic>
+#include <memory>
+#include <optional>
+
 #include <QImage>
 #include <QJsonObject>
 #include <QThread>
 
+#include "app/session/frame_decoder.h"
+#include "app/session/seconds_clock.h"
 #include "components/crypto_protocol.h"
 
 class RemoteClientWorker : public QThread
 {
     Q_OBJECT
 public:
-    explicit RemoteClientWorker(crypto_protocol::ChannelPtr channel, QObject *parent = nullptr);
+    /// A worker with the os_bridge frame decoder and the steady clock.
+    explicit RemoteClientWorker(crypto_protocol::ChannelPtr channel);
+    /// The same with a decoder and a clock of the caller's choice (tests, benchmarks).
+    RemoteClientWorker(crypto_protocol::ChannelPtr channel, std::unique_ptr<FrameDecoder> decoder,
+        SecondsClock clock);
+    /// Closes the channel and waits for the thread if it is still running.
     ~RemoteClientWorker() override;
 
     /// Ends the session from the operator's side: sends the closing notice and closes the channel.
+    /// The worker then ends without emitting disconnected. Any thread; does not wait.
     void stop_session();
 
 signals:
@@ -26,11 +38,28 @@ signals:
     void cmd_resp_ready(const QJsonObject &resp);
     void unattended_resp_ready(const QJsonObject &resp);
     void clipboard_received(const QString &text);
+    /// Every end of the session that stop_session did not ask for, with a reason for the user.
     void disconnected(const QString &reason);
 
 protected:
     void run() override;
 
 private:
+    void _receive_loop();
+    /// Handles one message; gives the peer's reason when it was the closing notice.
+    std::optional<QString> _dispatch(const crypto_protocol::Packet &packet);
+    void _on_video_frame(const QByteArray &payload);
+    void _on_chat(const QByteArray &payload);
+    void _count_frame();
+    void _report_end(const QString &reason);
+
     crypto_protocol::ChannelPtr m_channel;
+    std::unique_ptr<FrameDecoder> m_decoder;
+    SecondsClock m_clock;
+    int m_fps_frames = 0;
+    double m_fps_ts = 0;
+    double m_current_fps = 15.0;
+    // Set by stop_session on the GUI thread before it closes the channel, so the worker can
+    // tell the operator's close from any other.
+    std::atomic<bool> m_stop_requested{false};
 };

@@ -24,16 +24,19 @@ H264Decoder::H264Decoder()
     if (!m_ctx || !m_frame || !m_packet) {
         throw std::runtime_error("H.264 kod çözücüsü başlatılamadı.");
     }
-    // Slice threads only: frame threads would hold every picture back by a frame per thread.
-    m_ctx->thread_count = AV_THREAD_COUNT;
-    m_ctx->thread_type = FF_THREAD_SLICE;
+    // One thread: frame threads would hold every picture back by a frame per thread, and with
+    // slice threads the decoder no longer notices missing slices.
+    m_ctx->thread_count = 1;
     m_ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    // Report damaged data instead of hiding it: the caller asks for a keyframe then, which is
+    // better than showing a concealed picture that later frames build on.
+    m_ctx->err_recognition |= AV_EF_EXPLODE;
     if (avcodec_open2(m_ctx.get(), codec, nullptr) < 0) {
         throw std::runtime_error("H.264 kod çözücüsü açılamadı.");
     }
 }
 
-H264Decoder::Status H264Decoder::decode(
+bool H264Decoder::decode(
     const std::uint8_t *data, std::size_t size, int max_width, int max_height, DecodedImage &image)
 {
     // The bitstream reader may read a few bytes past the end; libavcodec wants zeroed padding.
@@ -45,32 +48,31 @@ H264Decoder::Status H264Decoder::decode(
     m_packet->data = nullptr;
     m_packet->size = 0;
     if (sent < 0) {
-        return Status::Corrupt;
+        return false;
     }
+    // Our streams have no delay: every access unit gives its picture at once, so one that gives
+    // none is damaged as well.
     const int received = avcodec_receive_frame(m_ctx.get(), m_frame.get());
-    if (received == AVERROR(EAGAIN)) {
-        return Status::NoPicture;
-    }
     if (received < 0) {
-        return Status::Corrupt;
+        return false;
     }
-    const Status status = _convert(max_width, max_height, image);
+    const bool ok = _convert(max_width, max_height, image);
     av_frame_unref(m_frame.get());
-    return status;
+    return ok;
 }
 
-H264Decoder::Status H264Decoder::_convert(int max_width, int max_height, DecodedImage &image)
+bool H264Decoder::_convert(int max_width, int max_height, DecodedImage &image)
 {
     const AVFrame &f = *m_frame;
     if (f.decode_error_flags != 0 || (f.flags & AV_FRAME_FLAG_CORRUPT) != 0) {
-        return Status::Corrupt;
+        return false;
     }
     if (f.width <= 0 || f.height <= 0 || f.width > max_width || f.height > max_height) {
-        return Status::Corrupt;
+        return false;
     }
     const bool full_range = f.format == AV_PIX_FMT_YUVJ420P;
     if (f.format != AV_PIX_FMT_YUV420P && !full_range) {
-        return Status::Corrupt;
+        return false;
     }
     image.width = f.width;
     image.height = f.height;
@@ -80,7 +82,7 @@ H264Decoder::Status H264Decoder::_convert(int max_width, int max_height, Decoded
     const auto convert = full_range ? libyuv::J420ToRAW : libyuv::I420ToRAW;
     convert(f.data[0], f.linesize[0], f.data[1], f.linesize[1], f.data[2], f.linesize[2], rgb,
         f.width * 3, f.width, f.height);
-    return Status::Picture;
+    return true;
 }
 
 } // namespace os_bridge

@@ -13,20 +13,18 @@ namespace os_bridge {
 class H264Decoder
 {
 public:
-    enum class Status { Picture, NoPicture, Corrupt };
-
     /// Throws std::runtime_error when libavcodec has no usable H.264 decoder.
     H264Decoder();
 
-    /// Decodes one access unit. Picture fills image; Corrupt means the data did not decode, or
-    /// gave a picture larger than max_width x max_height.
-    Status decode(const std::uint8_t *data, std::size_t size, int max_width, int max_height,
+    /// Decodes one access unit into image. False when the data did not decode, gave no picture,
+    /// or gave one larger than max_width x max_height.
+    bool decode(const std::uint8_t *data, std::size_t size, int max_width, int max_height,
         DecodedImage &image);
 
     static bool available();
 
 private:
-    Status _convert(int max_width, int max_height, DecodedImage &image);
+    bool _convert(int max_width, int max_height, DecodedImage &image);
 
     AvCodecContextPtr m_ctx;
     AvFramePtr m_frame;

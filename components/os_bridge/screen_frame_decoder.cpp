@@ -72,15 +72,10 @@ std::optional<DecodedImage> ScreenFrameDecoder::decode_packet(const QByteArray &
         return std::nullopt;
     }
     DecodedImage image;
-    switch (d.h264->decode(data, size, orig_width, orig_height, image)) {
-    case H264Decoder::Status::Picture:
+    if (d.h264->decode(data, size, orig_width, orig_height, image)) {
         d.h264_synced = true;
         d.asked = false;
         return image;
-    case H264Decoder::Status::NoPicture:
-        return std::nullopt;
-    case H264Decoder::Status::Corrupt:
-        break;
     }
     d.h264.reset();
     d.h264_synced = false;

@@ -16,6 +16,13 @@ namespace {
 // viewer that missed a frame catches up.
 constexpr std::chrono::milliseconds REFRESH_INTERVAL{1000};
 
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 void check_frame(const CapturedFrame &frame)
 {
     if (frame.bgrx == nullptr || frame.width <= 0 || frame.height <= 0
@@ -37,7 +44,8 @@ struct VideoEncoder::Impl
     bool h264_unusable = false;
     bool keyframe_pending = true;
     std::uint32_t sequence = 0;
-    std::chrono::steady_clock::time_point last_sent{};
+    Clock::time_point last_sent{};
+    EncodeStats stats;
 
     bool use_h264() const { return settings.codec == QLatin1String("h264") && !h264_unusable; }
 
@@ -58,16 +66,25 @@ struct VideoEncoder::Impl
                 return encode_jpeg_frame(frame, width, height, data);
             }
         }
+        const auto start = Clock::now();
         converter.to_i420(frame, h264->input());
-        return h264->encode(keyframe_pending, data);
+        stats.convert_ms = ms_since(start);
+        const auto encode_start = Clock::now();
+        const auto key = h264->encode(keyframe_pending, data);
+        stats.encode_ms = ms_since(encode_start);
+        return key;
     }
 
     bool encode_jpeg_frame(const CapturedFrame &frame, int width, int height, QByteArray &data)
     {
         // The H.264 stream starts again with a keyframe if the operator switches back.
         h264.reset();
+        const auto start = Clock::now();
         const CapturedFrame scaled = converter.scaled_bgrx(frame, width, height);
+        stats.convert_ms = ms_since(start);
+        const auto encode_start = Clock::now();
         encode_jpeg(scaled.bgrx, scaled.stride, width, height, settings.quality, data);
+        stats.encode_ms = ms_since(encode_start);
         return true;
     }
 };
@@ -99,12 +116,19 @@ QString VideoEncoder::encoder_name() const
     return m_impl->use_h264() ? QStringLiteral("libx264") : QStringLiteral("jpeg");
 }
 
+const EncodeStats &VideoEncoder::last_stats() const
+{
+    return m_impl->stats;
+}
+
 std::optional<QByteArray> VideoEncoder::encode(const CapturedFrame &frame)
 {
     check_frame(frame);
     Impl &d = *m_impl;
-    const auto now = std::chrono::steady_clock::now();
+    d.stats = EncodeStats{};
+    const auto now = Clock::now();
     const bool changed = d.detector.changed(frame);
+    d.stats.compare_ms = ms_since(now);
     if (!changed && !d.keyframe_pending && now - d.last_sent < REFRESH_INTERVAL) {
         return std::nullopt;
     }
@@ -134,6 +158,8 @@ std::optional<QByteArray> VideoEncoder::encode(const CapturedFrame &frame)
     payload.append(data);
     d.keyframe_pending = false;
     d.last_sent = now;
+    d.stats.bytes = payload.size();
+    d.stats.keyframe = header.keyframe;
     return payload;
 }
 

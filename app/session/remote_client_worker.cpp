@@ -1,0 +1,203 @@
+#include "app/session/remote_client_worker.h"
+
+#include <charconv>
+#include <utility>
+
+#include <QTime>
+
+#include "app/session/bridge_frame_decoder.h"
+#include "app/session/session_messages.h"
+#include "app/startup/runtime_error_hook.h"
+
+using namespace crypto_protocol;
+namespace msg = session_messages;
+
+namespace {
+
+constexpr double FPS_WINDOW_SECS = 0.8;
+// Larger pictures are not a screen; the frame format caps sizes at the same value.
+constexpr int MAX_FRAME_SIDE = 16384;
+
+// The rate is shown with one decimal place, rounded from the double's exact value with ties to
+// even, as printf does. to_chars gives that without depending on the C locale.
+double round_one_decimal(double value)
+{
+    char text[64];
+    const auto printed =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    double rounded = value;
+    std::from_chars(text, printed.ptr, rounded);
+    return rounded;
+}
+
+// A deep copy, so the queued frame owns its pixels and nothing points into the decoder. A
+// picture whose buffer does not hold width x height x 3 bytes is refused rather than read past.
+std::optional<QImage> to_qimage(const os_bridge::DecodedImage &decoded)
+{
+    const int w = decoded.width;
+    const int h = decoded.height;
+    if (w <= 0 || h <= 0 || w > MAX_FRAME_SIDE || h > MAX_FRAME_SIDE)
+        return std::nullopt;
+    if (decoded.rgb.size() < static_cast<qint64>(w) * h * 3)
+        return std::nullopt;
+    const auto *bits = reinterpret_cast<const uchar *>(decoded.rgb.constData());
+    return QImage(bits, w, h, w * 3, QImage::Format_RGB888).copy();
+}
+
+QString peer_reason(const QByteArray &payload)
+{
+    const msg::Record notice = payload.isEmpty() ? msg::Record() : msg::parse_record(payload);
+    return msg::text_or(notice, QStringLiteral("reason"), msg::PEER_CLOSED_REASON);
+}
+
+} // namespace
+
+RemoteClientWorker::RemoteClientWorker(ChannelPtr channel)
+    : RemoteClientWorker(std::move(channel), std::make_unique<BridgeFrameDecoder>(), steady_seconds)
+{
+}
+
+RemoteClientWorker::RemoteClientWorker(
+    ChannelPtr channel, std::unique_ptr<FrameDecoder> decoder, SecondsClock clock)
+    : QThread(nullptr)
+    , m_channel(std::move(channel))
+    , m_decoder(std::move(decoder))
+    , m_clock(std::move(clock))
+{
+    msg::register_metatypes();
+    setObjectName(QStringLiteral("RemoteClientWorker"));
+    // The first rate window starts when the session opens, not when the first frame arrives.
+    m_fps_ts = m_clock();
+}
+
+RemoteClientWorker::~RemoteClientWorker()
+{
+    // Destroying a running QThread aborts the program. The channel wakes a blocked receive on
+    // close, so the wait is short; a still-running worker at this point means its owner went
+    // away, so nobody is left to tell.
+    if (isRunning()) {
+        m_stop_requested = true;
+        m_channel->close();
+    }
+    wait();
+}
+
+void RemoteClientWorker::stop_session()
+{
+    m_stop_requested = true;
+    m_channel->close(MSG_DISCONNECT, msg::disconnect_notice());
+}
+
+void RemoteClientWorker::run()
+{
+    RuntimeErrorHook::guard(QStringLiteral("RemoteClientWorker::run"), [this] {
+        _receive_loop();
+    });
+    // Whatever ended the loop, the channel is left closed; close() never throws.
+    m_channel->close();
+}
+
+void RemoteClientWorker::_receive_loop()
+{
+    try {
+        while (!m_channel->closed() && !isInterruptionRequested()) {
+            if (const std::optional<QString> reason = _dispatch(m_channel->recv_packet())) {
+                _report_end(*reason);
+                return;
+            }
+        }
+        // Closed under our feet: by a transfer that failed, by the channel itself, or by
+        // stop_session. Only the last one is the operator's own doing.
+        _report_end(msg::CONNECTION_ENDED_PREFIX + QStringLiteral("kanal kapatıldı"));
+    } catch (const std::exception &e) {
+        _report_end(msg::CONNECTION_ENDED_PREFIX + QString::fromUtf8(e.what()));
+    } catch (...) {
+        _report_end(msg::CONNECTION_ENDED_PREFIX + QStringLiteral("bilinmeyen hata"));
+    }
+}
+
+void RemoteClientWorker::_report_end(const QString &reason)
+{
+    // After stop_session the panel has already finished the session; a second end would only
+    // reach a panel that is being torn down.
+    if (!m_stop_requested)
+        emit disconnected(reason);
+}
+
+std::optional<QString> RemoteClientWorker::_dispatch(const Packet &packet)
+{
+    switch (packet.type) {
+    case MSG_VIDEO_FRAME:
+        _on_video_frame(packet.payload);
+        break;
+    case MSG_SYS_INFO:
+        emit sys_info_ready(msg::parse_record(packet.payload));
+        break;
+    case MSG_CHAT:
+        _on_chat(packet.payload);
+        break;
+    case MSG_FILE_RESP:
+        emit file_resp_ready(msg::parse_record(packet.payload));
+        break;
+    case MSG_CMD_RESP:
+        emit cmd_resp_ready(msg::parse_record(packet.payload));
+        break;
+    case MSG_SET_UNATTENDED_RESP:
+        emit unattended_resp_ready(msg::parse_record(packet.payload));
+        break;
+    case MSG_CLIPBOARD: {
+        const msg::Record record = msg::parse_record(packet.payload);
+        emit clipboard_received(msg::text_or(record, QStringLiteral("text"), QString()));
+        break;
+    }
+    case MSG_PING:
+        // Answered before the next read, so the host's keep-alive sees no queueing delay.
+        m_channel->send_packet(MSG_PONG, packet.payload);
+        break;
+    case MSG_DISCONNECT:
+        return peer_reason(packet.payload);
+    default:
+        // Outgoing types, pongs and unknown values carry nothing for this side.
+        break;
+    }
+    return std::nullopt;
+}
+
+void RemoteClientWorker::_on_video_frame(const QByteArray &payload)
+{
+    const std::optional<os_bridge::DecodedImage> decoded = m_decoder->decode_packet(payload);
+    const std::optional<QImage> image = decoded ? to_qimage(*decoded) : std::nullopt;
+    // A refused picture is a broken stream as well: ask for a fresh keyframe.
+    if (m_decoder->needs_keyframe() || (decoded && !image)) {
+        m_decoder->clear_needs_keyframe();
+        m_channel->send_json(MSG_VIDEO_CONFIG, msg::keyframe_request());
+    }
+    if (!image)
+        return;
+    _count_frame();
+    emit frame_ready(*image, m_decoder->orig_width(), m_decoder->orig_height(),
+        round_one_decimal(m_current_fps));
+}
+
+void RemoteClientWorker::_count_frame()
+{
+    ++m_fps_frames;
+    const double now = m_clock();
+    const double elapsed = now - m_fps_ts;
+    if (elapsed >= FPS_WINDOW_SECS) {
+        m_current_fps = m_fps_frames / elapsed;
+        m_fps_frames = 0;
+        m_fps_ts = now;
+    }
+}
+
+void RemoteClientWorker::_on_chat(const QByteArray &payload)
+{
+    const msg::Record record = msg::parse_record(payload);
+    // The peer's name is read now: the GUI thread may rename the peer at any time.
+    const QString sender = msg::text_or(record, QStringLiteral("sender"), m_channel->peer_name());
+    const QString text = msg::text_or(record, QStringLiteral("text"), QString());
+    const QString time = msg::text_or(
+        record, QStringLiteral("time"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    emit chat_received(sender, text, time);
+}
