@@ -5,8 +5,10 @@
 
 #include <QJsonDocument>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,6 +57,43 @@ bool write_json_line(int fd, const QJsonObject &object)
         sent += n;
     }
     return true;
+}
+
+namespace {
+
+int listen_exactly(const QString &host, int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(quint16(port));
+    if (::inet_pton(AF_INET, host.toLatin1().constData(), &addr.sin_addr) != 1
+        || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
+        || ::listen(fd, 32) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+int listen_tcp(const QString &host, int port)
+{
+    const int fd = port > 0 && port <= 65535 ? listen_exactly(host, port) : -1;
+    return fd >= 0 ? fd : listen_exactly(host, 0);
+}
+
+int local_port(int fd)
+{
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    return ntohs(addr.sin_port);
 }
 
 int connect_tcp_within(const QString &host, int port, int timeout_ms)

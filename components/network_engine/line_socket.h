@@ -17,6 +17,11 @@ inline constexpr int MAX_CONTROL_LINE = 4096;
 std::optional<QJsonObject> read_json_line(int fd, int timeout_ms);
 /// Writes one object as a line; false when the socket is gone.
 bool write_json_line(int fd, const QJsonObject &object);
+/// A listening IPv4 TCP socket on host:port, or on a free port when that one is taken; -1 when
+/// neither can be had.
+int listen_tcp(const QString &host, int port);
+/// The local port a socket is bound to.
+int local_port(int fd);
 /// A TCP connection to host:port within timeout_ms as a blocking socket, or -1.
 int connect_tcp_within(const QString &host, int port, int timeout_ms);
 

@@ -8,39 +8,13 @@
 #include "components/network_engine.h"
 #include "components/network_engine/host_server_state.h"
 #include "components/network_engine/host_session.h"
+#include "components/network_engine/line_socket.h"
 
 namespace network_engine {
 
 namespace {
 
 constexpr int MAX_CONNECTIONS = 32;
-
-int listen_on(const QString &host, int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(quint16(port));
-    if (::inet_pton(AF_INET, host.toLatin1().constData(), &addr.sin_addr) != 1
-        || ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0
-        || ::listen(fd, 16) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int port_of(int fd)
-{
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    return ntohs(addr.sin_port);
-}
 
 QString peer_address(const sockaddr_in &addr)
 {
@@ -122,9 +96,7 @@ int R17HostServer::start()
     if (running())
         return s.bound_port;
     const QString host = s.policy(&State::bind_host);
-    int fd = listen_on(host, s.identity.listen_port());
-    if (fd < 0)
-        fd = listen_on(host, 0); // the usual port is taken: any free one will do
+    const int fd = listen_tcp(host, s.identity.listen_port());
     if (fd < 0)
         throw crypto_protocol::SecurityError(
             QStringLiteral("Gelen bağlantı sunucusu başlatılamadı: %1 adresinde dinlenemiyor.")
@@ -135,7 +107,7 @@ int R17HostServer::start()
             QStringLiteral("Gelen bağlantı sunucusu başlatılamadı."));
     }
     s.listen_fd = fd;
-    s.bound_port = port_of(fd);
+    s.bound_port = local_port(fd);
     s.stopping = false;
     s.accept_thread = std::thread([state = m_state] {
         state->accept_loop();

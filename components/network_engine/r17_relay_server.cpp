@@ -334,21 +334,7 @@ int R17RelayServer::start()
     State &s = *m_state;
     if (running())
         return s.bound_port;
-    int fd = -1;
-    for (const int port : {s.configured_port, 0}) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(quint16(port));
-        if (::inet_pton(AF_INET, s.bind_host.toLatin1().constData(), &addr.sin_addr) == 1
-            && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
-            && ::listen(fd, 32) == 0)
-            break;
-        ::close(fd);
-        fd = -1;
-    }
+    const int fd = listen_tcp(s.bind_host, s.configured_port);
     if (fd < 0 || ::pipe2(s.wake_pipe, O_CLOEXEC) != 0) {
         if (fd >= 0)
             ::close(fd);
@@ -356,11 +342,8 @@ int R17RelayServer::start()
             QStringLiteral("Röle sunucusu başlatılamadı: %1 adresinde dinlenemiyor.")
                 .arg(s.bind_host));
     }
-    sockaddr_in addr{};
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
     s.listen_fd = fd;
-    s.bound_port = ntohs(addr.sin_port);
+    s.bound_port = local_port(fd);
     s.stopping = false;
     s.accept_thread = std::thread([state = m_state] {
         state->accept_loop();
