@@ -18,9 +18,12 @@ bool fake_h264_probe()
 } // namespace
 
 PanelHarness::PanelHarness(const HarnessOptions &options)
-    : channel(std::make_shared<RecordingChannel>(options.peer_name, options.peer_id, options.mode))
+    : channel(std::make_shared<FakeChannel>())
     , worker(new RemoteClientWorker(channel))
 {
+    channel->set_peer_name(options.peer_name);
+    channel->set_peer_device_id(options.peer_id);
+    channel->set_session_mode(options.mode);
     if (options.fail_sends)
         channel->fail_sends(QStringLiteral("Bağlantı koptu."));
     g_h264 = options.h264;

@@ -1,4 +1,4 @@
-// PanelHarness - one session panel on a recording channel, its worker double and a fake main
+// PanelHarness - one session panel on a scripted channel, its receive worker and a fake main
 // window; it tears all of them down in a safe order at the end of a test.
 #pragma once
 
@@ -8,8 +8,8 @@
 #include <QString>
 
 #include "app/panel/remote_session_widget.h"
-#include "tests/app/panel/doubles/recording_channel.h"
 #include "tests/app/panel/fake_session_host.h"
+#include "tests/support/fake_channel.h"
 
 class RemoteClientWorker;
 
@@ -35,7 +35,7 @@ public:
     /// Lets queued signals and deferred deletions run.
     static void settle();
 
-    std::shared_ptr<RecordingChannel> channel;
+    std::shared_ptr<FakeChannel> channel;
     RemoteClientWorker *worker = nullptr;
     FakeSessionHost host;
     QPointer<RemoteSessionWidget> panel;

@@ -34,7 +34,7 @@ QClipboard *clipboard()
 QStringList sent_texts(const PanelHarness &h)
 {
     QStringList out;
-    for (const SentMessage &m : h.channel->sent_of_type(MSG_CLIPBOARD))
+    for (const FakeChannel::Sent &m : h.channel->sent_of_type(MSG_CLIPBOARD))
         out << m.record.value("text").toString();
     return out;
 }

@@ -74,7 +74,7 @@ void RemoteSessionDrawerTest::chat_line_is_sent_and_shown_literally()
 
     type_and_press(input, QStringLiteral("  a<b & <img src=x>  "));
     QVERIFY(input->text().isEmpty());
-    const QVector<SentMessage> sent = h.channel->sent_of_type(MSG_CHAT);
+    const QVector<FakeChannel::Sent> sent = h.channel->sent_of_type(MSG_CHAT);
     QCOMPARE(sent.size(), 1);
     const QString time = sent[0].record.value("time").toString();
     QVERIFY(QTime::fromString(time, QStringLiteral("HH:mm:ss")).isValid());
@@ -126,7 +126,7 @@ void RemoteSessionDrawerTest::remote_command_transcript()
     type_and_press(h.ui().inp_remote_cmd, QStringLiteral("  dir <b>x</b>  "));
     h.ui().inp_remote_cmd->setText(QStringLiteral("whoami"));
     h.ui().btn_remote_cmd_run->click();
-    const QVector<SentMessage> sent = h.channel->sent_of_type(MSG_CMD_REQ);
+    const QVector<FakeChannel::Sent> sent = h.channel->sent_of_type(MSG_CMD_REQ);
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent[0].record, (QJsonObject{{"op", "exec"}, {"command", "dir <b>x</b>"}}));
 
@@ -198,7 +198,7 @@ void RemoteSessionDrawerTest::unattended_request_checks()
     h.ui().inp_remote_set_pwd->setText(password);
     h.ui().btn_remote_save->click();
 
-    const QVector<SentMessage> messages = h.channel->sent_of_type(MSG_SET_UNATTENDED);
+    const QVector<FakeChannel::Sent> messages = h.channel->sent_of_type(MSG_SET_UNATTENDED);
     if (box_title.isEmpty()) {
         QVERIFY(modal.boxes.isEmpty());
         QCOMPARE(messages.size(), 1);

@@ -1,5 +1,7 @@
 // Docked, separate window and fullscreen: every move between them, the controls fullscreen
 // hides and restores, the exit shortcuts and the top-edge bar.
+#include <memory>
+
 #include <QApplication>
 #include <QFrame>
 #include <QLayout>
@@ -52,6 +54,23 @@ bool shortcuts_enabled(QWidget *window, bool enabled)
             return false;
     }
     return true;
+}
+
+// A clock whose readings lie so far apart that the canvas thins out none of the moves.
+void space_out_moves(InteractiveRemoteCanvas *canvas)
+{
+    auto now = std::make_shared<double>(0.0);
+    canvas->set_move_clock([now] {
+        return *now += 1.0;
+    });
+}
+
+// A frame of the canvas's present size, painted once, so that every point of it is a remote pixel.
+void fill_with_frame(InteractiveRemoteCanvas *canvas)
+{
+    canvas->update_frame(
+        QImage(canvas->size(), QImage::Format_RGB888), canvas->width(), canvas->height());
+    canvas->grab();
 }
 
 void move_over(QWidget *canvas, int y)
@@ -242,10 +261,13 @@ void RemoteSessionPresentationTest::top_edge_bar_follows_the_pointer()
     QFrame *bar = h.ui().fullscreen_bar;
     QSignalSpy moves(canvas, &InteractiveRemoteCanvas::mouse_action);
 
+    space_out_moves(canvas);
+    fill_with_frame(canvas);
     move_over(canvas, 0);
     QVERIFY(!bar->isVisible());
 
     h.ui().btn_fullscreen->click();
+    fill_with_frame(canvas);
     move_over(canvas, 5);
     QVERIFY(bar->isVisible());
     const int height = bar->height();
@@ -262,9 +284,10 @@ void RemoteSessionPresentationTest::top_edge_bar_follows_the_pointer()
     QApplication::sendEvent(bar, &leave);
     QVERIFY(!bar->isVisible());
 
-    // The filter only watches: the canvas still saw every move and forwarded it.
-    QCOMPARE(moves.count(), 6);
-    QCOMPARE(h.channel->sent_of_type(crypto_protocol::MSG_INPUT_MOUSE).size(), 6);
+    // The filter only watches: the canvas still saw every move and forwarded it, except the one
+    // above its top edge, which is no remote pixel.
+    QCOMPARE(moves.count(), 5);
+    QCOMPARE(h.channel->sent_of_type(crypto_protocol::MSG_INPUT_MOUSE).size(), 5);
 }
 
 void RemoteSessionPresentationTest::keyboard_goes_to_the_canvas_only_with_control_data()

@@ -75,9 +75,9 @@ void RemoteSessionTeardownTest::local_close_sends_one_notice()
     button->click();
     button->click();
 
-    const QVector<SentMessage> notices = h.channel->sent_of_type(MSG_DISCONNECT);
+    const QVector<QJsonObject> notices = h.channel->notices_of_type(MSG_DISCONNECT);
     QCOMPARE(notices.size(), 1);
-    QCOMPARE(notices[0].record, CLOSING_NOTICE);
+    QCOMPARE(notices[0], CLOSING_NOTICE);
     QCOMPARE(closed.count(), 1);
     QCOMPARE(h.host.closed_count, 1);
     QVERIFY(h.host.client_sessions.isEmpty());
@@ -119,9 +119,9 @@ void RemoteSessionTeardownTest::peer_end_closes_the_panel_cleanly()
     h.worker->start();
 
     if (broken)
-        h.channel->break_connection(QStringLiteral("Soket hatası"));
+        h.channel->push_failure(QStringLiteral("Soket hatası"));
     else
-        h.channel->push_incoming(MSG_DISCONNECT, {{"reason", "Kullanıcı ayrıldı."}});
+        h.channel->push_json(MSG_DISCONNECT, {{"reason", "Kullanıcı ayrıldı."}});
 
     QTRY_VERIFY(h.panel.isNull());
     QVERIFY(window.isNull());
@@ -129,7 +129,7 @@ void RemoteSessionTeardownTest::peer_end_closes_the_panel_cleanly()
     QCOMPARE(h.host.closed_count, 1);
     QVERIFY(h.host.client_sessions.isEmpty());
     QCOMPARE(h.host.presentation_detached.size(), presentation_changes);
-    QVERIFY(h.channel->sent_of_type(MSG_DISCONNECT).isEmpty());
+    QVERIFY(h.channel->notices_of_type(MSG_DISCONNECT).isEmpty());
     QVERIFY(h.channel->closed());
 }
 
@@ -147,7 +147,7 @@ void RemoteSessionTeardownTest::panel_outlives_finish_until_its_thread_ends()
     emit h.worker->chat_received("Ayşe", "geç kalan satır", "10:00:00");
     PanelHarness::settle();
 
-    h.channel->break_connection(QStringLiteral("Soket hatası"));
+    h.channel->push_failure(QStringLiteral("Soket hatası"));
     QTRY_VERIFY(h.panel.isNull());
     // No longer listed: the late end report changes nothing.
     QVERIFY(h.host.status_messages.isEmpty());
@@ -158,7 +158,7 @@ void RemoteSessionTeardownTest::panel_of_a_worker_that_never_ran_goes_on_the_nex
 {
     PanelHarness h;
     h.ui().btn_disconnect->click();
-    QCOMPARE(h.channel->sent_of_type(MSG_DISCONNECT).size(), 1);
+    QCOMPARE(h.channel->notices_of_type(MSG_DISCONNECT).size(), 1);
     QVERIFY(h.panel);
     PanelHarness::settle();
     QVERIFY(h.panel.isNull());
@@ -167,11 +167,12 @@ void RemoteSessionTeardownTest::panel_of_a_worker_that_never_ran_goes_on_the_nex
 void RemoteSessionTeardownTest::closing_the_main_window_closes_every_session()
 {
     FakeSessionHost host;
-    QList<std::shared_ptr<RecordingChannel>> channels;
+    QList<std::shared_ptr<FakeChannel>> channels;
     QList<QPointer<RemoteSessionWidget>> panels;
     for (int i = 0; i < 3; ++i) {
-        auto channel = std::make_shared<RecordingChannel>(
-            QStringLiteral("PC %1").arg(i), QStringLiteral("10000000%1").arg(i));
+        auto channel = std::make_shared<FakeChannel>();
+        channel->set_peer_name(QStringLiteral("PC %1").arg(i));
+        channel->set_peer_device_id(QStringLiteral("10000000%1").arg(i));
         auto *worker = new RemoteClientWorker(channel);
         auto *panel = new RemoteSessionWidget(channel, worker, QStringLiteral("Operatör"));
         host.add_session(panel);
@@ -186,8 +187,8 @@ void RemoteSessionTeardownTest::closing_the_main_window_closes_every_session()
     QCOMPARE(host.closed_count, 3);
     QVERIFY(host.client_sessions.isEmpty());
     for (const auto &channel : channels) {
-        QCOMPARE(channel->sent_of_type(MSG_DISCONNECT).size(), 1);
-        QCOMPARE(channel->sent_of_type(MSG_DISCONNECT)[0].record, CLOSING_NOTICE);
+        QCOMPARE(channel->notices_of_type(MSG_DISCONNECT).size(), 1);
+        QCOMPARE(channel->notices_of_type(MSG_DISCONNECT)[0], CLOSING_NOTICE);
     }
     for (const auto &panel : panels)
         QTRY_VERIFY(panel.isNull());
@@ -199,7 +200,7 @@ void RemoteSessionTeardownTest::panel_destroyed_without_teardown_stops_its_threa
     QPointer<RemoteClientWorker> worker = h->worker;
     h->worker->start();
     QTRY_VERIFY(worker->isRunning());
-    std::shared_ptr<RecordingChannel> channel = h->channel;
+    std::shared_ptr<FakeChannel> channel = h->channel;
     h.reset(); // deletes the panel while its thread blocks in a receive
     QVERIFY(worker.isNull());
     QVERIFY(channel->closed());

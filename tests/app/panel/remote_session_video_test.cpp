@@ -68,7 +68,7 @@ void RemoteSessionVideoTest::first_video_config_only_with_h264()
     HarnessOptions o;
     o.h264 = h264;
     PanelHarness h(o);
-    const QVector<SentMessage> sent = h.channel->sent();
+    const QVector<FakeChannel::Sent> sent = h.channel->sent();
     if (!h264) {
         QVERIFY(sent.isEmpty());
         return;
@@ -179,7 +179,7 @@ void RemoteSessionVideoTest::special_keys()
         menu->setCurrentIndex(index);
         QCOMPARE(menu->currentIndex(), 0);
         QCOMPARE(menu->currentText(), QStringLiteral("Tuş Gönder"));
-        const QVector<SentMessage> sent = h.channel->sent();
+        const QVector<FakeChannel::Sent> sent = h.channel->sent();
         QCOMPARE(sent.size(), round);
         QCOMPARE(sent.last().type, type);
         QCOMPARE(sent.last().record, record);
@@ -280,7 +280,7 @@ void RemoteSessionVideoTest::input_events_are_forwarded_and_failures_dropped()
     const QJsonObject key{{"action", "type"}, {"text", "a"}};
     emit h.ui().canvas->mouse_action(move);
     emit h.ui().canvas->key_action(key);
-    QVector<SentMessage> sent = h.channel->sent();
+    QVector<FakeChannel::Sent> sent = h.channel->sent();
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent[0].type, MSG_INPUT_MOUSE);
     QCOMPARE(sent[0].record, move);
