@@ -76,17 +76,6 @@ bool json_truthy(const QJsonValue &value)
     return false;
 }
 
-QString cut_to_code_points(const QString &text, int max_code_points)
-{
-    int units = 0;
-    for (int points = 0; points < max_code_points && units < text.size(); ++points) {
-        const bool pair = text.at(units).isHighSurrogate() && units + 1 < text.size()
-            && text.at(units + 1).isLowSurrogate();
-        units += pair ? 2 : 1;
-    }
-    return text.left(units);
-}
-
 QString file_name_safe(const QString &text)
 {
     QString out = text;

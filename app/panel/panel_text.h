@@ -13,8 +13,6 @@ namespace panel_text {
 QString display_text(const QJsonValue &value, const QString &fallback = {});
 /// True for true, a non-zero number, a non-empty text, list or object.
 bool json_truthy(const QJsonValue &value);
-/// The first `max_code_points` Unicode code points of `text`; a surrogate pair is one.
-QString cut_to_code_points(const QString &text, int max_code_points);
 /// `text` with every character but ASCII letters, digits, '.', '-' and '_' replaced by '_', so it
 /// can stand inside a file name without naming another folder.
 QString file_name_safe(const QString &text);

@@ -8,6 +8,7 @@
 
 #include "app/session/interactive_remote_canvas.h"
 #include "app/session/remote_client_worker.h"
+#include "app/session/session_messages.h"
 #include "components/os_bridge.h"
 
 bool (*RemoteSessionWidget::h264_decoder_probe)() = &os_bridge::h264_decoder_available;
@@ -62,9 +63,7 @@ void RemoteSessionWidget::_connect_signals()
     m_video_codec = h264_decoder_probe() ? QStringLiteral("h264") : QStringLiteral("jpeg");
     m_video_encoder.clear();
     if (m_video_codec == QLatin1String("h264")) {
-        _send(crypto_protocol::MSG_VIDEO_CONFIG,
-            {{QStringLiteral("codec"), QStringLiteral("h264")},
-                {QStringLiteral("force_keyframe"), true}});
+        _send(crypto_protocol::MSG_VIDEO_CONFIG, session_messages::codec_offer());
     }
 }
 

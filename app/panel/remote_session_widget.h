@@ -32,9 +32,6 @@ class ContentComboBox;
 class ResponsiveSplitter;
 } // namespace ui_components
 
-/// Longest clipboard text exchanged in either direction, in Unicode code points.
-inline constexpr int CLIPBOARD_MAX_CODE_POINTS = 65536;
-
 /// Item data of the quality choice: what the remote encoder is asked for.
 struct VideoPreset
 {

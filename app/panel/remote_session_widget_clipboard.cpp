@@ -2,12 +2,14 @@
 #include <QApplication>
 #include <QClipboard>
 
-#include "app/panel/panel_text.h"
 #include "app/panel/remote_session_widget.h"
+#include "app/session/session_messages.h"
+
+namespace msg = session_messages;
 
 void RemoteSessionWidget::_on_remote_clipboard(const QString &text)
 {
-    const QString cut = panel_text::cut_to_code_points(text, CLIPBOARD_MAX_CODE_POINTS);
+    const QString cut = msg::clip_to_code_points(text);
     if (cut.isEmpty() || cut == m_clip_last)
         return;
     // Remembered before the clipboard changes, so the dataChanged that follows finds it and
@@ -18,12 +20,11 @@ void RemoteSessionWidget::_on_remote_clipboard(const QString &text)
 
 void RemoteSessionWidget::_on_local_clipboard_changed()
 {
-    const QString cut = panel_text::cut_to_code_points(
-        QApplication::clipboard()->text(), CLIPBOARD_MAX_CODE_POINTS);
+    const QString cut = msg::clip_to_code_points(QApplication::clipboard()->text());
     if (cut.isEmpty() || cut == m_clip_last || m_channel->closed())
         return;
     // Remembered before sending: the peer's echo of it is then ignored, and a text whose send
     // failed is not retried while it stays the last one.
     m_clip_last = cut;
-    _send(crypto_protocol::MSG_CLIPBOARD, {{QStringLiteral("text"), cut}});
+    _send(crypto_protocol::MSG_CLIPBOARD, msg::clipboard_text(cut));
 }

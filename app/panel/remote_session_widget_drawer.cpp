@@ -7,6 +7,9 @@
 
 #include "app/panel/panel_text.h"
 #include "app/panel/remote_session_widget.h"
+#include "app/session/session_messages.h"
+
+namespace msg = session_messages;
 
 using panel_text::append_plain_paragraph;
 using panel_text::append_rich_paragraph;
@@ -22,9 +25,7 @@ void RemoteSessionWidget::_send_chat_message()
     append_rich_paragraph(m_ui.txt_chat_history,
         QStringLiteral("<b>[") + time + QStringLiteral("] Ben:</b> ") + text.toHtmlEscaped());
     // A chat line that does not leave means the session is ending; the end is reported then.
-    _send(crypto_protocol::MSG_CHAT,
-        {{QStringLiteral("sender"), m_local_name}, {QStringLiteral("text"), text},
-            {QStringLiteral("time"), time}});
+    _send(crypto_protocol::MSG_CHAT, msg::chat_message(m_local_name, text, time));
 }
 
 void RemoteSessionWidget::_on_chat_received(
@@ -43,8 +44,8 @@ void RemoteSessionWidget::_send_remote_command()
         return;
     m_ui.inp_remote_cmd->clear();
     append_plain_paragraph(m_ui.txt_cmd_output, QStringLiteral("$ ") + command);
-    const std::optional<QString> error = _send(crypto_protocol::MSG_CMD_REQ,
-        {{QStringLiteral("op"), QStringLiteral("exec")}, {QStringLiteral("command"), command}});
+    const std::optional<QString> error =
+        _send(crypto_protocol::MSG_CMD_REQ, msg::command_request(command));
     if (error)
         append_plain_paragraph(m_ui.txt_cmd_output, QStringLiteral("Hata: ") + *error);
 }
@@ -88,9 +89,8 @@ void RemoteSessionWidget::_send_set_unattended_request()
                 + QStringLiteral(" karakter olmalıdır!"));
         return;
     }
-    const std::optional<QString> error = _send(crypto_protocol::MSG_SET_UNATTENDED,
-        {{QStringLiteral("device_name"), new_name},
-            {QStringLiteral("unattended_password"), new_pwd}});
+    const std::optional<QString> error = _send(
+        crypto_protocol::MSG_SET_UNATTENDED, msg::unattended_setup_request(new_name, new_pwd));
     if (error) {
         _show_plain_box(QMessageBox::Warning, QStringLiteral("Gönderim Hatası"),
             QStringLiteral("Ayarlar karşı makineye gönderilemedi: ") + *error);

@@ -1,10 +1,10 @@
 // Input forwarding, the special-key menu and the toolbar switches.
 #include <QCheckBox>
 #include <QFrame>
-#include <QJsonArray>
 
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
+#include "app/session/session_messages.h"
 #include "components/ui_components.h"
 
 void RemoteSessionWidget::_send_mouse_event(const QJsonObject &ev)
@@ -18,15 +18,7 @@ void RemoteSessionWidget::_send_key_event(const QJsonObject &ev)
     _send(crypto_protocol::MSG_INPUT_KEY, ev);
 }
 
-namespace {
-
-QJsonObject combo(const QStringList &keys)
-{
-    return {{QStringLiteral("action"), QStringLiteral("combo")},
-        {QStringLiteral("keys"), QJsonArray::fromStringList(keys)}};
-}
-
-} // namespace
+using session_messages::key_combo;
 
 void RemoteSessionWidget::_on_send_special_key(int idx)
 {
@@ -40,20 +32,19 @@ void RemoteSessionWidget::_on_send_special_key(int idx)
     int type = crypto_protocol::MSG_INPUT_KEY;
     QJsonObject record;
     if (code == QLatin1String("alt_tab")) {
-        record = combo({QStringLiteral("Alt"), QStringLiteral("Tab")});
+        record = key_combo({QStringLiteral("Alt"), QStringLiteral("Tab")});
     } else if (code == QLatin1String("win")) {
-        record = {{QStringLiteral("action"), QStringLiteral("press")},
-            {QStringLiteral("key"), QStringLiteral("Super_L")}};
+        record = session_messages::key_press(QStringLiteral("Super_L"));
     } else if (code == QLatin1String("cad")) {
         record =
-            combo({QStringLiteral("Control"), QStringLiteral("Alt"), QStringLiteral("Delete")});
+            key_combo({QStringLiteral("Control"), QStringLiteral("Alt"), QStringLiteral("Delete")});
     } else if (code == QLatin1String("ctrl_c")) {
-        record = combo({QStringLiteral("Control"), QStringLiteral("c")});
+        record = key_combo({QStringLiteral("Control"), QStringLiteral("c")});
     } else if (code == QLatin1String("ctrl_v")) {
-        record = combo({QStringLiteral("Control"), QStringLiteral("v")});
+        record = key_combo({QStringLiteral("Control"), QStringLiteral("v")});
     } else if (code == QLatin1String("keyframe")) {
         type = crypto_protocol::MSG_VIDEO_CONFIG;
-        record = {{QStringLiteral("force_keyframe"), true}};
+        record = session_messages::keyframe_request();
     } else {
         return;
     }

@@ -8,6 +8,7 @@
 #include "app/panel/panel_text.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
+#include "app/session/session_messages.h"
 #include "components/ui_components.h"
 
 using panel_text::display_text;
@@ -21,10 +22,8 @@ void RemoteSessionWidget::_on_video_config_changed()
     const QString codec = m_video_codec.isEmpty() ? QStringLiteral("jpeg") : m_video_codec;
     // A failed send changes nothing: the peer keeps its settings, the toolbar shows the choice.
     _send(crypto_protocol::MSG_VIDEO_CONFIG,
-        {{QStringLiteral("quality"), preset.quality},
-            {QStringLiteral("scale_factor"), preset.scale_factor},
-            {QStringLiteral("fps"), preset.fps}, {QStringLiteral("monitor_index"), monitor},
-            {QStringLiteral("force_keyframe"), true}, {QStringLiteral("codec"), codec}});
+        session_messages::video_settings(
+            preset.quality, preset.scale_factor, preset.fps, monitor, codec));
 }
 
 namespace {

@@ -16,7 +16,6 @@ private slots:
     void display_text();
     void json_truthy_data();
     void json_truthy();
-    void cut_never_splits_a_surrogate_pair();
 };
 
 void PanelTextTest::file_name_safe_data()
@@ -84,16 +83,6 @@ void PanelTextTest::json_truthy()
     QFETCH(QJsonValue, value);
     QFETCH(bool, truthy);
     QCOMPARE(panel_text::json_truthy(value), truthy);
-}
-
-void PanelTextTest::cut_never_splits_a_surrogate_pair()
-{
-    const QString face = QString::fromUcs4(U"😀", 1);
-    QCOMPARE(panel_text::cut_to_code_points(face + face + "a", 2), face + face);
-    QCOMPARE(panel_text::cut_to_code_points("ab", 5), QStringLiteral("ab"));
-    // A lone high surrogate counts as one code point of its own.
-    const QString lone = QString(QChar(0xD83D)) + "bc";
-    QCOMPARE(panel_text::cut_to_code_points(lone, 2), QString(QChar(0xD83D)) + "b");
 }
 
 QTEST_MAIN(PanelTextTest)
