@@ -36,10 +36,15 @@ void RemoteSessionWidget::_release_worker()
     if (!m_worker)
         return;
     disconnect(m_worker, nullptr, this, nullptr);
-    // Destroyed without a teardown (the main window went first): end the session so the
-    // blocked receive returns, then wait a bounded time.
-    if (!m_session_finished && m_worker->isRunning())
-        m_worker->stop_session();
+    // Destroyed while the thread still blocks in its receive (the main window went first, or
+    // the panel went with it after a teardown that had not stopped the worker): only closing
+    // the channel wakes it. Without a teardown the session also ends with its notice.
+    if (m_worker->isRunning()) {
+        if (m_session_finished)
+            m_channel->close();
+        else
+            m_worker->stop_session();
+    }
     m_worker->requestInterruption();
     m_worker->quit();
     if (m_worker->wait(2000)) {

@@ -24,7 +24,8 @@ private slots:
     void panel_outlives_finish_until_its_thread_ends();
     void panel_of_a_worker_that_never_ran_goes_on_the_next_pass();
     void closing_the_main_window_closes_every_session();
-    void panel_destroyed_without_teardown_stops_its_thread();
+    void panel_destroyed_while_its_thread_runs_stops_it_data();
+    void panel_destroyed_while_its_thread_runs_stops_it();
 };
 
 namespace {
@@ -194,16 +195,29 @@ void RemoteSessionTeardownTest::closing_the_main_window_closes_every_session()
         QTRY_VERIFY(panel.isNull());
 }
 
-void RemoteSessionTeardownTest::panel_destroyed_without_teardown_stops_its_thread()
+void RemoteSessionTeardownTest::panel_destroyed_while_its_thread_runs_stops_it_data()
 {
+    QTest::addColumn<bool>("finished_first");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("without a teardown") << false << 1;
+    QTest::newRow("after a teardown that left the thread running") << true << 0;
+}
+
+void RemoteSessionTeardownTest::panel_destroyed_while_its_thread_runs_stops_it()
+{
+    QFETCH(bool, finished_first);
+    QFETCH(int, notices);
     auto h = std::make_unique<PanelHarness>();
     QPointer<RemoteClientWorker> worker = h->worker;
     h->worker->start();
-    QTRY_VERIFY(worker->isRunning());
+    QTRY_VERIFY(h->channel->receiver_waiting());
+    if (finished_first)
+        h->panel->_finish_session();
     std::shared_ptr<FakeChannel> channel = h->channel;
     h.reset(); // deletes the panel while its thread blocks in a receive
     QVERIFY(worker.isNull());
     QVERIFY(channel->closed());
+    QCOMPARE(channel->notices_of_type(MSG_DISCONNECT).size(), notices);
 }
 
 QTEST_MAIN(RemoteSessionTeardownTest)
