@@ -34,8 +34,10 @@ void FakeChannel::fail_sends(const QString &message)
 Packet FakeChannel::recv_packet()
 {
     QMutexLocker lock(&m_mutex);
+    m_receiver_waiting = true;
     while (!m_closed && m_incoming.empty())
         m_arrived.wait(&m_mutex);
+    m_receiver_waiting = false;
     if (m_closed)
         throw SecurityError(QStringLiteral("Kanal kapalı."));
     const Incoming next = m_incoming.front();
@@ -137,10 +139,42 @@ QVector<FakeChannel::Sent> FakeChannel::sent() const
     return m_sent;
 }
 
+QVector<FakeChannel::Sent> FakeChannel::sent_of_type(int type) const
+{
+    QVector<Sent> out;
+    for (const Sent &s : sent()) {
+        if (s.type == type)
+            out.append(s);
+    }
+    return out;
+}
+
+void FakeChannel::clear_sent()
+{
+    QMutexLocker lock(&m_mutex);
+    m_sent.clear();
+}
+
 QVector<FakeChannel::Close> FakeChannel::closes() const
 {
     QMutexLocker lock(&m_mutex);
     return m_closes;
+}
+
+QVector<QJsonObject> FakeChannel::notices_of_type(int type) const
+{
+    QVector<QJsonObject> out;
+    for (const Close &c : closes()) {
+        if (c.with_notice && c.notify_type == type)
+            out.append(c.notify);
+    }
+    return out;
+}
+
+bool FakeChannel::receiver_waiting() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_receiver_waiting;
 }
 
 int FakeChannel::pending() const

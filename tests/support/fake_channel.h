@@ -58,9 +58,16 @@ public:
     void set_session_mode(const QString &mode);
 
     QVector<Sent> sent() const;
+    QVector<Sent> sent_of_type(int type) const;
+    /// Forgets the sends recorded so far; closes are kept.
+    void clear_sent();
     QVector<Close> closes() const;
+    /// The notices of this type that close(type, notice) was asked to send, in order.
+    QVector<QJsonObject> notices_of_type(int type) const;
     /// Number of scripted messages not read yet.
     int pending() const;
+    /// Whether a recv_packet is blocked waiting, so that only close() can end it.
+    bool receiver_waiting() const;
 
 private:
     struct Incoming
@@ -78,6 +85,7 @@ private:
     QVector<Sent> m_sent;
     QVector<Close> m_closes;
     bool m_closed = false;
+    bool m_receiver_waiting = false;
     QString m_send_failure;
     QString m_peer_name = QStringLiteral("Uzak Makine");
     QString m_peer_device_id = QStringLiteral("123456789");

@@ -1,5 +1,6 @@
 #include "app/connect/unattended_password_prompt_dialog.h"
 #include "app/panel/detached_session_window.h"
+#include "app/panel/panel_text.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/bridge_frame_decoder.h"
 #include "app/session/frame_decoder.h"

@@ -89,6 +89,16 @@ TEST(SessionMessages, ClipboardIsCutAtCodePoints)
     EXPECT_TRUE(msg::read_clipboard_text({}).isEmpty());
 }
 
+TEST(SessionMessages, CutNeverSplitsASurrogatePair)
+{
+    const QString face = QString::fromUcs4(U"😀", 1);
+    EXPECT_EQ(msg::clip_to_code_points(face + face + QLatin1Char('a'), 2), face + face);
+    EXPECT_EQ(msg::clip_to_code_points(QStringLiteral("ab"), 5), QStringLiteral("ab"));
+    // A lone high surrogate counts as one code point of its own.
+    const QString lone = QString(QChar(0xD83D)) + QStringLiteral("bc");
+    EXPECT_EQ(msg::clip_to_code_points(lone, 2), QString(QChar(0xD83D)) + QLatin1Char('b'));
+}
+
 TEST(SessionMessages, ParseRefusesWhatIsNotAnObject)
 {
     EXPECT_EQ(msg::parse_record(R"({"a":1})"), parsed(R"({"a":1})"));

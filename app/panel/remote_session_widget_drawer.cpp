@@ -1,0 +1,150 @@
+// Drawer services: chat, remote command, and the remote machine's name and unattended password.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTime>
+
+#include "app/panel/panel_text.h"
+#include "app/panel/remote_session_widget.h"
+#include "app/session/session_messages.h"
+
+namespace msg = session_messages;
+
+using panel_text::append_plain_paragraph;
+using panel_text::append_rich_paragraph;
+using panel_text::display_text;
+
+void RemoteSessionWidget::_send_chat_message()
+{
+    const QString text = m_ui.inp_chat_msg->text().trimmed();
+    if (text.isEmpty())
+        return;
+    m_ui.inp_chat_msg->clear();
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    append_rich_paragraph(m_ui.txt_chat_history,
+        QStringLiteral("<b>[") + time + QStringLiteral("] Ben:</b> ") + text.toHtmlEscaped());
+    // A chat line that does not leave means the session is ending; the end is reported then.
+    _send(crypto_protocol::MSG_CHAT, msg::chat_message(m_local_name, text, time));
+}
+
+void RemoteSessionWidget::_on_chat_received(
+    const QString &sender, const QString &text, const QString &ts)
+{
+    append_rich_paragraph(m_ui.txt_chat_history,
+        QStringLiteral("<span style='color:#15803D;'><b>[") + ts.toHtmlEscaped()
+            + QStringLiteral("] ") + sender.toHtmlEscaped() + QStringLiteral(":</b></span> ")
+            + text.toHtmlEscaped());
+}
+
+void RemoteSessionWidget::_send_remote_command()
+{
+    const QString command = m_ui.inp_remote_cmd->text().trimmed();
+    if (command.isEmpty())
+        return;
+    m_ui.inp_remote_cmd->clear();
+    append_plain_paragraph(m_ui.txt_cmd_output, QStringLiteral("$ ") + command);
+    const std::optional<QString> error =
+        _send(crypto_protocol::MSG_CMD_REQ, msg::command_request(command));
+    if (error)
+        append_plain_paragraph(m_ui.txt_cmd_output, QStringLiteral("Hata: ") + *error);
+}
+
+void RemoteSessionWidget::_on_cmd_resp_ready(const QJsonObject &resp)
+{
+    if (resp.value(QLatin1String("op")).toString() != QLatin1String("exec"))
+        return;
+    append_plain_paragraph(m_ui.txt_cmd_output, display_text(resp.value(QLatin1String("output"))));
+}
+
+void RemoteSessionWidget::_toggle_remote_pwd_echo()
+{
+    const bool hidden = m_ui.inp_remote_set_pwd->echoMode() == QLineEdit::Password;
+    m_ui.inp_remote_set_pwd->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
+    m_ui.btn_remote_toggle_pwd->setText(
+        hidden ? QStringLiteral("Gizle") : QStringLiteral("Göster"));
+}
+
+void RemoteSessionWidget::_generate_remote_unattended_pwd()
+{
+    m_ui.inp_remote_set_pwd->setText(crypto_protocol::generate_random_session_password(10));
+    m_ui.inp_remote_set_pwd->setEchoMode(QLineEdit::Normal);
+    m_ui.btn_remote_toggle_pwd->setText(QStringLiteral("Gizle"));
+}
+
+void RemoteSessionWidget::_send_set_unattended_request()
+{
+    const QString new_name = m_ui.inp_remote_set_name->text().trimmed();
+    const QString new_pwd = m_ui.inp_remote_set_pwd->text().trimmed();
+    if (new_name.isEmpty() && new_pwd.isEmpty()) {
+        _show_plain_box(QMessageBox::Warning, QStringLiteral("Eksik Bilgi"),
+            QStringLiteral("Lütfen bağlı makine için bir İsim ve/veya yeni Gözetimsiz Erişim "
+                           "Parolası girin."));
+        return;
+    }
+    const int min_len = crypto_protocol::MIN_UNATTENDED_PASSWORD_LEN;
+    if (!new_pwd.isEmpty() && new_pwd.toUcs4().size() < min_len) {
+        _show_plain_box(QMessageBox::Warning, QStringLiteral("Güvenlik Uyarısı"),
+            QStringLiteral("Gözetimsiz erişim parolası en az ") + QString::number(min_len)
+                + QStringLiteral(" karakter olmalıdır!"));
+        return;
+    }
+    const std::optional<QString> error = _send(
+        crypto_protocol::MSG_SET_UNATTENDED, msg::unattended_setup_request(new_name, new_pwd));
+    if (error) {
+        _show_plain_box(QMessageBox::Warning, QStringLiteral("Gönderim Hatası"),
+            QStringLiteral("Ayarlar karşı makineye gönderilemedi: ") + *error);
+        return;
+    }
+    // Answers come back in the order of the requests; each is judged by what its request
+    // carried, not by what the fields hold by then.
+    m_pending_unattended.push_back({new_name, !new_pwd.isEmpty()});
+}
+
+void RemoteSessionWidget::_on_unattended_resp_ready(const QJsonObject &resp)
+{
+    // An answer nobody asked for must neither rename the peer nor claim that a password was
+    // created on it.
+    if (m_pending_unattended.empty())
+        return;
+    const PendingUnattendedRequest request = m_pending_unattended.front();
+    m_pending_unattended.pop_front();
+
+    if (!panel_text::json_truthy(resp.value(QLatin1String("ok")))) {
+        _show_plain_box(QMessageBox::Warning, QStringLiteral("Karşı Makine Hatası"),
+            display_text(resp.value(QLatin1String("error")), QStringLiteral("İşlem başarısız.")));
+        return;
+    }
+    _report_unattended_success(resp, request);
+}
+
+void RemoteSessionWidget::_report_unattended_success(
+    const QJsonObject &resp, const PendingUnattendedRequest &req)
+{
+    QString new_name = display_text(resp.value(QLatin1String("device_name")));
+    if (new_name.isEmpty())
+        new_name = req.name;
+    if (new_name.isEmpty())
+        new_name = m_channel->peer_name();
+    m_channel->set_peer_name(new_name);
+
+    const QString peer_id = m_channel->peer_device_id();
+    const QString shown_id = crypto_protocol::format_device_id(peer_id);
+    m_ui.lbl_peer_badge->setText(
+        QStringLiteral("◆ ") + new_name + QStringLiteral(" (") + shown_id + QLatin1Char(')'));
+    m_ui.inp_remote_set_pwd->clear();
+    emit peer_renamed_or_updated(peer_id, new_name);
+
+    QString text = QStringLiteral("✔ ")
+        + display_text(resp.value(QLatin1String("message")),
+            QStringLiteral("Ayarlar karşı makinede kaydedildi."))
+        + QStringLiteral("\n• Makine Adı: ") + new_name;
+    if (req.password_sent) {
+        text += QStringLiteral("\n\nBundan sonra buradan '") + new_name + QStringLiteral("' (")
+            + shown_id
+            + QStringLiteral(") makinesine bağlanmak istediğinizde karşı makinede "
+                             "oluşturduğunuz bu parola sorulacaktır.");
+    }
+    _show_plain_box(QMessageBox::Information,
+        QStringLiteral("Bağlı Makinede İsim ve Gözetimsiz Parola Oluşturuldu"), text);
+}

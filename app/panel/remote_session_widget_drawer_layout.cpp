@@ -1,0 +1,213 @@
+// The side drawer with its three tabs, and the bar that floats over the top edge in fullscreen.
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "app/panel/remote_session_widget.h"
+#include "components/ui_components.h"
+
+namespace {
+
+const QString GREEN_TITLE = QStringLiteral("color: #15803D; font-weight: 700; font-size: 13px;");
+const QString BLUE_TITLE = QStringLiteral("color: #0284C7; font-weight: 700; font-size: 13px;");
+
+QLabel *make_label(const QString &text, const QString &style, bool word_wrap)
+{
+    auto *label = new QLabel(text);
+    if (!style.isEmpty())
+        label->setStyleSheet(style);
+    label->setWordWrap(word_wrap);
+    return label;
+}
+
+QTextEdit *make_read_only_view(const QString &placeholder)
+{
+    auto *view = new QTextEdit;
+    view->setReadOnly(true);
+    view->setPlaceholderText(placeholder);
+    return view;
+}
+
+QLineEdit *make_input(const QString &placeholder, const QString &tooltip)
+{
+    auto *input = new QLineEdit;
+    input->setPlaceholderText(placeholder);
+    input->setToolTip(tooltip);
+    return input;
+}
+
+QVBoxLayout *page_layout(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    return layout;
+}
+
+QHBoxLayout *input_row(QLineEdit *input, QPushButton *button)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(input, 1);
+    row->addWidget(button);
+    return row;
+}
+
+} // namespace
+
+void RemoteSessionWidget::_build_side_drawer()
+{
+    m_ui.side_drawer = new QFrame;
+    m_ui.side_drawer->setObjectName(QStringLiteral("CardFrame"));
+    auto *layout = new QVBoxLayout(m_ui.side_drawer);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+
+    m_ui.drawer_tabs = new QTabWidget;
+    m_ui.drawer_tabs->setElideMode(Qt::ElideNone);
+    m_ui.drawer_tabs->setUsesScrollButtons(false);
+    layout->addWidget(m_ui.drawer_tabs, 1);
+
+    m_ui.drawer_tabs->addTab(
+        ui_components::scroll_content(_build_chat_page(), true), QStringLiteral("Sohbet"));
+    m_ui.drawer_tabs->addTab(
+        ui_components::scroll_content(_build_system_page(), true), QStringLiteral("Sistem"));
+    m_ui.drawer_tabs->addTab(ui_components::scroll_content(_build_unattended_page(), true),
+        QStringLiteral("Sabit Erişim"));
+}
+
+QWidget *RemoteSessionWidget::_build_chat_page()
+{
+    auto *page = new QWidget;
+    QVBoxLayout *layout = page_layout(page);
+    layout->addWidget(
+        make_label(QStringLiteral("Karşı Bilgisayar İle Canlı Sohbet"), GREEN_TITLE, true));
+
+    m_ui.txt_chat_history =
+        make_read_only_view(QStringLiteral("Uçtan uca şifreli sohbet mesajları burada görünür..."));
+    layout->addWidget(m_ui.txt_chat_history, 1);
+
+    m_ui.inp_chat_msg = make_input(QStringLiteral("Mesajınızı yazın..."),
+        QStringLiteral("Karşı bilgisayara anlık şifreli mesaj gönderin"));
+    connect(m_ui.inp_chat_msg, &QLineEdit::returnPressed, this,
+        &RemoteSessionWidget::_send_chat_message);
+    m_ui.btn_chat_send = _make_button(QStringLiteral("Gönder"),
+        QStringLiteral("Sohbet mesajını gönder"), QStringLiteral("InfoBtn"));
+    connect(
+        m_ui.btn_chat_send, &QPushButton::clicked, this, &RemoteSessionWidget::_send_chat_message);
+    layout->addLayout(input_row(m_ui.inp_chat_msg, m_ui.btn_chat_send));
+    return page;
+}
+
+QWidget *RemoteSessionWidget::_build_system_page()
+{
+    auto *page = new QWidget;
+    QVBoxLayout *layout = page_layout(page);
+    layout->addWidget(make_label(QStringLiteral("Karşı Sistem Canlı Durumu"), BLUE_TITLE, true));
+
+    // The peer's host name, user and OS land here: plain text, never markup.
+    m_ui.lbl_telemetry = make_label(QStringLiteral("Karşı sistem bilgileri alınıyor..."),
+        QStringLiteral("background-color: #F8FAFC; border: 1px solid #E2E8F0; "
+                       "border-radius: 8px; padding: 10px; font-size: 12px;"),
+        true);
+    m_ui.lbl_telemetry->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_ui.lbl_telemetry);
+
+    layout->addWidget(
+        make_label(QStringLiteral("Uzaktan Komut Çalıştır (Terminal)"), GREEN_TITLE, true));
+    m_ui.inp_remote_cmd = make_input(QStringLiteral("Örn: whoami, ipconfig, tasklist..."),
+        QStringLiteral("Karşı bilgisayarda çalıştırılacak kabuk/terminal komutunu yazın"));
+    connect(m_ui.inp_remote_cmd, &QLineEdit::returnPressed, this,
+        &RemoteSessionWidget::_send_remote_command);
+    m_ui.btn_remote_cmd_run = _make_button(QStringLiteral("Çalıştır"),
+        QStringLiteral("Yazılan komutu karşı bilgisayarda çalıştır"), QStringLiteral("PrimaryBtn"));
+    connect(m_ui.btn_remote_cmd_run, &QPushButton::clicked, this,
+        &RemoteSessionWidget::_send_remote_command);
+    layout->addLayout(input_row(m_ui.inp_remote_cmd, m_ui.btn_remote_cmd_run));
+
+    m_ui.txt_cmd_output =
+        make_read_only_view(QStringLiteral("Uzaktan komut çıktıları burada görünür..."));
+    m_ui.txt_cmd_output->setAcceptRichText(false);
+    m_ui.txt_cmd_output->setStyleSheet(
+        QStringLiteral("font-family: 'Roboto Mono', 'Consolas', monospace; font-size: 12px;"));
+    layout->addWidget(m_ui.txt_cmd_output, 1);
+    return page;
+}
+
+QWidget *RemoteSessionWidget::_build_unattended_page()
+{
+    auto *page = new QWidget;
+    QVBoxLayout *layout = page_layout(page);
+    layout->addWidget(make_label(
+        QStringLiteral("Bağlı Makineye İsim ve Sabit Parola Tanımla"), GREEN_TITLE, true));
+    layout->addWidget(make_label(QStringLiteral("Makine Görünür Adı:"), {}, false));
+
+    m_ui.inp_remote_set_name = make_input(QStringLiteral("Örn: Muhasebe PC / Sunucu"),
+        QStringLiteral("Bağlı olduğunuz bu uzak makineye verilecek isim"));
+    m_ui.inp_remote_set_name->setText(m_channel->peer_name());
+    layout->addWidget(m_ui.inp_remote_set_name);
+    layout->addWidget(make_label(QStringLiteral("Sabit (Gözetimsiz) Erişim Parolası:"), {}, true));
+
+    m_ui.inp_remote_set_pwd = new QLineEdit;
+    m_ui.inp_remote_set_pwd->setEchoMode(QLineEdit::Password);
+    m_ui.inp_remote_set_pwd->setPlaceholderText(
+        QStringLiteral("En az 8 karakterli sabit parola..."));
+    m_ui.inp_remote_set_pwd->setToolTip(
+        QStringLiteral("Bağlı olduğunuz bu makinede oluşturulacak Gözetimsiz Erişim Parolası"));
+    layout->addWidget(m_ui.inp_remote_set_pwd);
+
+    auto *row = new ui_components::FlowLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    m_ui.btn_remote_toggle_pwd = _make_button(QStringLiteral("Göster"),
+        QStringLiteral("Oluşturduğunuz gözetimsiz parolayı göster/gizle"), {});
+    connect(m_ui.btn_remote_toggle_pwd, &QPushButton::clicked, this,
+        &RemoteSessionWidget::_toggle_remote_pwd_echo);
+    row->addWidget(m_ui.btn_remote_toggle_pwd);
+    m_ui.btn_remote_generate_pwd = _make_button(QStringLiteral("Rastgele Üret"),
+        QStringLiteral("Güçlü rastgele gözetimsiz parola üret"), QStringLiteral("InfoBtn"));
+    connect(m_ui.btn_remote_generate_pwd, &QPushButton::clicked, this,
+        &RemoteSessionWidget::_generate_remote_unattended_pwd);
+    row->addWidget(m_ui.btn_remote_generate_pwd);
+    layout->addLayout(row);
+
+    m_ui.btn_remote_save = _make_button(QStringLiteral("Sabit Parola ve İsmi Kaydet"),
+        QStringLiteral("Girilen makine adını ve gözetimsiz erişim parolasını bağlı olduğunuz "
+                       "karşı makineye şifreli olarak kaydeder"),
+        QStringLiteral("PrimaryBtn"));
+    connect(m_ui.btn_remote_save, &QPushButton::clicked, this,
+        &RemoteSessionWidget::_send_set_unattended_request);
+    layout->addWidget(m_ui.btn_remote_save);
+    layout->addStretch(1);
+    return page;
+}
+
+void RemoteSessionWidget::_build_fullscreen_bar()
+{
+    // A child of the panel outside its layout: it floats where the event filter puts it.
+    m_ui.fullscreen_bar = new QFrame(this);
+    m_ui.fullscreen_bar->setObjectName(QStringLiteral("CardFrame"));
+    auto *layout = new QHBoxLayout(m_ui.fullscreen_bar);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+
+    m_ui.btn_fullscreen_exit = _make_button(QStringLiteral("Tam ekrandan çık"),
+        QStringLiteral("Önceki pencere düzenine dön (Ctrl+Alt+Enter)"), {});
+    connect(m_ui.btn_fullscreen_exit, &QPushButton::clicked, this,
+        &RemoteSessionWidget::_exit_fullscreen);
+    m_ui.btn_fullscreen_disconnect = _make_button(QStringLiteral("Bağlantıyı kes"),
+        QStringLiteral("Şifreli uzak masaüstü oturumunu kapat"), QStringLiteral("DangerBtn"));
+    connect(m_ui.btn_fullscreen_disconnect, &QPushButton::clicked, this,
+        &RemoteSessionWidget::close_session);
+
+    // The bar must never take the keyboard from the remote screen.
+    for (QPushButton *button : {m_ui.btn_fullscreen_exit, m_ui.btn_fullscreen_disconnect}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(button);
+    }
+}

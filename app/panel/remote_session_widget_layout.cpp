@@ -1,0 +1,171 @@
+// The panel's outer layout, its toolbar and the screen area.
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/panel/remote_session_widget.h"
+#include "app/session/interactive_remote_canvas.h"
+#include "components/ui_components.h"
+
+using ui_components::ContentComboBox;
+
+QPushButton *RemoteSessionWidget::_make_button(
+    const QString &text, const QString &tooltip, const QString &object_name)
+{
+    auto *button = new QPushButton(text);
+    button->setToolTip(tooltip);
+    if (!object_name.isEmpty())
+        button->setObjectName(object_name);
+    return button;
+}
+
+void RemoteSessionWidget::_build_ui()
+{
+    m_root_layout = new QVBoxLayout(this);
+    m_root_layout->setContentsMargins(8, 8, 8, 8);
+    m_root_layout->setSpacing(12);
+
+    _build_toolbar();
+    m_root_layout->addWidget(m_ui.toolbar);
+
+    m_ui.screen_splitter = new ui_components::ResponsiveSplitter(Qt::Horizontal);
+    m_ui.canvas = new InteractiveRemoteCanvas;
+    m_ui.canvas->input_enabled = m_ui.chk_input->isChecked();
+    m_ui.screen_splitter->addWidget(m_ui.canvas);
+
+    _build_side_drawer();
+    m_ui.screen_splitter->addWidget(m_ui.side_drawer);
+    m_ui.screen_splitter->setChildrenCollapsible(false);
+    m_ui.screen_splitter->setStretchFactor(0, 5);
+    m_ui.screen_splitter->setStretchFactor(1, 1);
+    m_root_layout->addWidget(m_ui.screen_splitter, 1);
+
+    _build_fullscreen_bar();
+    m_ui.fullscreen_bar->hide();
+    m_ui.fullscreen_bar->installEventFilter(this);
+    m_ui.canvas->installEventFilter(this);
+}
+
+void RemoteSessionWidget::_build_toolbar()
+{
+    m_ui.toolbar = new QFrame;
+    m_ui.toolbar->setObjectName(QStringLiteral("CardFrame"));
+    auto *flow = new ui_components::FlowLayout(m_ui.toolbar);
+    flow->setContentsMargins(16, 16, 16, 16);
+
+    // Kept by the panel itself: it has no parent widget and is never shown.
+    m_ui.lbl_peer_badge = new QLabel(QStringLiteral("● ") + m_channel->peer_name());
+    m_ui.lbl_peer_badge->setTextFormat(Qt::PlainText);
+    m_ui.lbl_peer_badge->hide();
+
+    m_ui.lbl_stats = new QLabel(QStringLiteral("Bağlı | -- FPS"));
+    m_ui.lbl_stats->setToolTip(QStringLiteral("Ekran çözünürlüğü ve saniyedeki kare hızı (FPS)"));
+    m_ui.lbl_stats->setStyleSheet(QStringLiteral(
+        "background-color: #ECFDF5; color: #15803D; border: 1px solid #86EFAC; "
+        "border-radius: 6px; padding: 4px 10px; font-weight: 700; font-size: 12px;"));
+    flow->addWidget(m_ui.lbl_stats);
+
+    _build_toolbar_choices();
+    _build_toolbar_buttons();
+}
+
+// Every choice gets its items and initial state before its signal is connected, so building
+// the toolbar runs no handler and sends nothing to the peer.
+void RemoteSessionWidget::_build_toolbar_choices()
+{
+    QLayout *flow = m_ui.toolbar->layout();
+
+    m_ui.cmb_monitor = new ContentComboBox;
+    m_ui.cmb_monitor->addItem(QStringLiteral("Ekran 1"), 0);
+    m_ui.cmb_monitor->setToolTip(QStringLiteral(
+        "Karşı bilgisayarda birden fazla monitör varsa görüntülenecek ekranı seçin"));
+    connect(m_ui.cmb_monitor, qOverload<int>(&QComboBox::currentIndexChanged), this,
+        &RemoteSessionWidget::_on_video_config_changed);
+    flow->addWidget(m_ui.cmb_monitor);
+
+    m_ui.cmb_quality = new ContentComboBox;
+    const struct
+    {
+        const char *text;
+        VideoPreset preset;
+    } presets[] = {{"Hızlı", {50, 0.7, 22}}, {"HD Dengeli", {68, 0.85, 18}},
+        {"Tam Kalite", {82, 1.0, 15}}, {"Ultra", {92, 1.0, 12}}, {"Akıcı 60 FPS", {68, 1.0, 60}}};
+    for (const auto &p : presets)
+        m_ui.cmb_quality->addItem(QString::fromUtf8(p.text), QVariant::fromValue(p.preset));
+    m_ui.cmb_quality->setCurrentIndex(1);
+    m_ui.cmb_quality->setToolTip(
+        QStringLiteral("Uzak masaüstü görüntü netliği ve akıcılık dengesini ayarlayın"));
+    connect(m_ui.cmb_quality, qOverload<int>(&QComboBox::currentIndexChanged), this,
+        &RemoteSessionWidget::_on_video_config_changed);
+    flow->addWidget(m_ui.cmb_quality);
+
+    m_ui.chk_input = new QCheckBox(QStringLiteral("Kontrol"));
+    m_ui.chk_input->setToolTip(QStringLiteral("İşaretliyken fare tıklamalarınız ve klavye "
+                                              "tuşlarınız karşı bilgisayarı kontrol eder"));
+    m_ui.chk_input->setChecked(
+        m_channel->session_mode() == QLatin1String("full") && !m_is_loopback);
+    connect(m_ui.chk_input, &QCheckBox::toggled, this, &RemoteSessionWidget::_on_toggle_input);
+    flow->addWidget(m_ui.chk_input);
+
+    m_ui.cmb_special_key = new ContentComboBox;
+    const char *const keys[][2] = {{"Tuş Gönder", ""}, {"Alt + Tab", "alt_tab"},
+        {"Win / Başlat", "win"}, {"Ctrl + Alt + Del", "cad"}, {"Ctrl + C", "ctrl_c"},
+        {"Ctrl + V", "ctrl_v"}, {"Ekranı Yenile", "keyframe"}};
+    for (const auto &k : keys)
+        m_ui.cmb_special_key->addItem(QString::fromUtf8(k[0]), QString::fromUtf8(k[1]));
+    m_ui.cmb_special_key->setToolTip(
+        QStringLiteral("Karşı bilgisayara sistem kısayol tuş kombinasyonu gönderin"));
+    connect(m_ui.cmb_special_key, qOverload<int>(&QComboBox::currentIndexChanged), this,
+        &RemoteSessionWidget::_on_send_special_key);
+    flow->addWidget(m_ui.cmb_special_key);
+}
+
+void RemoteSessionWidget::_build_toolbar_buttons()
+{
+    QLayout *flow = m_ui.toolbar->layout();
+
+    m_ui.btn_files = _make_button(QStringLiteral("Dosya"),
+        QStringLiteral("Bu uzak bilgisayar ile çift yönlü şifreli dosya transfer ekranını aç"),
+        QStringLiteral("InfoBtn"));
+    connect(
+        m_ui.btn_files, &QPushButton::clicked, this, &RemoteSessionWidget::_on_files_btn_clicked);
+    flow->addWidget(m_ui.btn_files);
+
+    m_ui.btn_screenshot = _make_button(QStringLiteral("Ekran Al"),
+        QStringLiteral("Uzak masaüstünün anlık görüntüsünü PNG olarak kaydet"), {});
+    connect(m_ui.btn_screenshot, &QPushButton::clicked, this,
+        &RemoteSessionWidget::_save_remote_screenshot);
+    flow->addWidget(m_ui.btn_screenshot);
+
+    m_ui.btn_toggle_drawer = _make_button(QStringLiteral("Yan Panel"),
+        QStringLiteral("Sağdaki sohbet, sistem bilgisi ve sabit parola panelini göster veya gizle"),
+        {});
+    m_ui.btn_toggle_drawer->setCheckable(true);
+    m_ui.btn_toggle_drawer->setChecked(true);
+    connect(m_ui.btn_toggle_drawer, &QPushButton::toggled, this,
+        &RemoteSessionWidget::_on_toggle_side_drawer);
+    flow->addWidget(m_ui.btn_toggle_drawer);
+
+    m_ui.btn_detach = _make_button(QStringLiteral("Ayrı Pencere"),
+        QStringLiteral("Bu uzak masaüstü oturumunu bağımsız pencerede aç / ana pencereye geri al"),
+        {});
+    connect(
+        m_ui.btn_detach, &QPushButton::clicked, this, &RemoteSessionWidget::_toggle_detach_window);
+    flow->addWidget(m_ui.btn_detach);
+
+    m_ui.btn_fullscreen = _make_button(QStringLiteral("Tam Ekran"),
+        QStringLiteral(
+            "Uzak ekranı büyüt. Çıkış için üst kenara gelin veya Ctrl+Alt+Enter'a basın."),
+        {});
+    connect(
+        m_ui.btn_fullscreen, &QPushButton::clicked, this, &RemoteSessionWidget::_enter_fullscreen);
+    flow->addWidget(m_ui.btn_fullscreen);
+
+    m_ui.btn_disconnect = _make_button(QStringLiteral("Bağlantıyı Kes"),
+        QStringLiteral("Şifreli uzak masaüstü oturumunu güvenli şekilde kapat"),
+        QStringLiteral("DangerBtn"));
+    connect(m_ui.btn_disconnect, &QPushButton::clicked, this, &RemoteSessionWidget::close_session);
+    flow->addWidget(m_ui.btn_disconnect);
+}

@@ -1,0 +1,57 @@
+// The one-shot end of a session, and releasing its receive thread.
+#include "app/panel/detached_session_window.h"
+#include "app/panel/remote_session_widget.h"
+#include "app/session/remote_client_worker.h"
+
+void RemoteSessionWidget::close_session()
+{
+    if (m_session_finished)
+        return;
+    // Sends the closing notice and closes the channel; the worker's loop then ends silently.
+    m_worker->stop_session();
+    _finish_session();
+}
+
+void RemoteSessionWidget::_finish_session()
+{
+    if (m_session_finished)
+        return;
+    m_session_finished = true;
+    if (DetachedSessionWindow *window = m_detached_window) {
+        m_detached_window = nullptr;
+        // Taken out first, so the window's closeEvent finds no panel to dock again.
+        window->takeCentralWidget();
+        window->close();
+    }
+    emit session_closed(this);
+    // Connect before reading isRunning: a thread that ends in between still triggers the
+    // deletion through finished. The destructor waits for the thread either way.
+    connect(m_worker, &QThread::finished, this, &QObject::deleteLater, Qt::QueuedConnection);
+    if (!m_worker->isRunning())
+        deleteLater();
+}
+
+void RemoteSessionWidget::_release_worker()
+{
+    if (!m_worker)
+        return;
+    disconnect(m_worker, nullptr, this, nullptr);
+    // Destroyed while the thread still blocks in its receive (the main window went first, or
+    // the panel went with it after a teardown that had not stopped the worker): only closing
+    // the channel wakes it. Without a teardown the session also ends with its notice.
+    if (m_worker->isRunning()) {
+        if (m_session_finished)
+            m_channel->close();
+        else
+            m_worker->stop_session();
+    }
+    m_worker->requestInterruption();
+    m_worker->quit();
+    if (m_worker->wait(2000)) {
+        delete m_worker;
+    } else {
+        // Deleting a running QThread aborts the process; let the thread release itself.
+        connect(m_worker, &QThread::finished, m_worker, &QObject::deleteLater);
+    }
+    m_worker = nullptr;
+}

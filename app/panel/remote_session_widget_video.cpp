@@ -1,0 +1,121 @@
+// Video settings, the peer's telemetry, the frame badge and the screenshot.
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QLabel>
+
+#include "app/panel/panel_text.h"
+#include "app/panel/remote_session_widget.h"
+#include "app/session/interactive_remote_canvas.h"
+#include "app/session/session_messages.h"
+#include "components/ui_components.h"
+
+using panel_text::display_text;
+
+void RemoteSessionWidget::_on_video_config_changed()
+{
+    const QVariant preset_data = m_ui.cmb_quality->currentData();
+    const VideoPreset preset =
+        preset_data.canConvert<VideoPreset>() ? preset_data.value<VideoPreset>() : VideoPreset{};
+    const int monitor = m_ui.cmb_monitor->currentData().toInt();
+    const QString codec = m_video_codec.isEmpty() ? QStringLiteral("jpeg") : m_video_codec;
+    // A failed send changes nothing: the peer keeps its settings, the toolbar shows the choice.
+    _send(crypto_protocol::MSG_VIDEO_CONFIG,
+        session_messages::video_settings(
+            preset.quality, preset.scale_factor, preset.fps, monitor, codec));
+}
+
+namespace {
+
+QString encoder_display_name(const QString &id)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("h264_nvenc"), QStringLiteral("H.264 NVIDIA")},
+        {QStringLiteral("h264_qsv"), QStringLiteral("H.264 Intel")},
+        {QStringLiteral("h264_amf"), QStringLiteral("H.264 AMD")},
+        {QStringLiteral("libx264"), QStringLiteral("H.264 yazılım")},
+        {QStringLiteral("jpeg"), QStringLiteral("JPEG")},
+    };
+    return names.value(id);
+}
+
+QString telemetry_text(const QJsonObject &info)
+{
+    const auto text = [&info](const char *key) {
+        return display_text(info.value(QLatin1String(key)), QStringLiteral("-"));
+    };
+    const auto number = [&info](const char *key) {
+        return display_text(info.value(QLatin1String(key)), QStringLiteral("0"));
+    };
+    const QJsonArray ips = info.value(QLatin1String("local_ips")).toArray();
+    const QString ip =
+        ips.isEmpty() ? QStringLiteral("-") : display_text(ips.first(), QStringLiteral("-"));
+    return QStringLiteral("• Bilgisayar: ") + text("hostname") + QStringLiteral(" (")
+        + text("username") + QStringLiteral(")\n• İşletim Sistemi: ") + text("os_name")
+        + QStringLiteral(" (") + text("arch") + QStringLiteral(")\n• CPU Kullanımı: %")
+        + number("cpu_percent") + QStringLiteral(" | RAM: %") + number("ram_percent")
+        + QStringLiteral(" (") + number("ram_total_gb") + QStringLiteral(" GB)\n• Disk Doluluk: %")
+        + number("disk_percent") + QStringLiteral(" | Açık Süre: ") + text("uptime")
+        + QStringLiteral("\n• Yerel IP: ") + ip;
+}
+
+} // namespace
+
+void RemoteSessionWidget::_on_sys_info_ready(const QJsonObject &info)
+{
+    m_video_encoder =
+        encoder_display_name(display_text(info.value(QLatin1String("video_encoder"))));
+    m_ui.lbl_telemetry->setText(telemetry_text(info));
+    _fill_monitors_once(info.value(QLatin1String("monitors")));
+}
+
+void RemoteSessionWidget::_fill_monitors_once(const QJsonValue &monitors)
+{
+    const QJsonArray list = monitors.toArray();
+    if (m_monitors_populated || list.isEmpty())
+        return;
+    m_monitors_populated = true;
+    // Refilling must not send a video configuration; the next change by the operator does.
+    const QSignalBlocker blocker(m_ui.cmb_monitor);
+    m_ui.cmb_monitor->clear();
+    for (const QJsonValue &entry : list) {
+        const int index = entry.toObject().value(QLatin1String("index")).toInt(0);
+        m_ui.cmb_monitor->addItem(QStringLiteral("Ekran ") + QString::number(index + 1), index);
+    }
+}
+
+void RemoteSessionWidget::_on_frame_ready(const QImage &qimg, int orig_w, int orig_h, double fps)
+{
+    m_ui.canvas->update_frame(qimg, orig_w, orig_h);
+    const QString suffix =
+        m_video_encoder.isEmpty() ? QString() : QStringLiteral(" | ") + m_video_encoder;
+    // QString::number ignores the locale, so the frame rate always has a full stop.
+    m_ui.lbl_stats->setText(QStringLiteral("● ") + QString::number(orig_w) + QLatin1Char('x')
+        + QString::number(orig_h) + QStringLiteral(" | ") + QString::number(fps, 'f', 1)
+        + QStringLiteral(" FPS") + suffix);
+}
+
+void RemoteSessionWidget::_save_remote_screenshot()
+{
+    const std::optional<QImage> image = m_ui.canvas->current_qimage();
+    if (!image) {
+        _show_plain_box(QMessageBox::Information, QStringLiteral("Ekran Görüntüsü"),
+            QStringLiteral("Henüz kaydedilecek uzak ekran karesi alınmadı."));
+        return;
+    }
+    // The device ID comes from the peer: it must not be able to point the proposed path
+    // into another folder.
+    const QString name = QStringLiteral("R17_Uzak_Ekran_")
+        + panel_text::file_name_safe(m_channel->peer_device_id()) + QLatin1Char('_')
+        + QString::number(QDateTime::currentSecsSinceEpoch()) + QStringLiteral(".png");
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Uzak Ekran Görüntüsünü Kaydet"),
+            QDir::home().filePath(name), QStringLiteral("PNG Görsel (*.png)"));
+    if (path.isEmpty())
+        return;
+    if (image->save(path, "PNG")) {
+        _show_plain_box(QMessageBox::Information, QStringLiteral("Kaydedildi"),
+            QStringLiteral("Uzak ekran görüntüsü kaydedildi:\n") + path);
+    }
+}

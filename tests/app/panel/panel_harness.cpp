@@ -1,0 +1,50 @@
+#include "tests/app/panel/panel_harness.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "app/panel/detached_session_window.h"
+#include "app/session/remote_client_worker.h"
+
+namespace {
+
+bool g_h264 = false;
+
+bool fake_h264_probe()
+{
+    return g_h264;
+}
+
+} // namespace
+
+PanelHarness::PanelHarness(const HarnessOptions &options)
+    : channel(std::make_shared<FakeChannel>())
+    , worker(new RemoteClientWorker(channel))
+{
+    channel->set_peer_name(options.peer_name);
+    channel->set_peer_device_id(options.peer_id);
+    channel->set_session_mode(options.mode);
+    if (options.fail_sends)
+        channel->fail_sends(QStringLiteral("Bağlantı koptu."));
+    g_h264 = options.h264;
+    RemoteSessionWidget::h264_decoder_probe = &fake_h264_probe;
+    panel = new RemoteSessionWidget(channel, worker, QStringLiteral("Operatör"), options.loopback);
+    host.add_session(panel);
+}
+
+PanelHarness::~PanelHarness()
+{
+    if (panel) {
+        QPointer<DetachedSessionWindow> window = panel->detached_window();
+        delete panel.data();
+        delete window.data();
+    }
+    settle();
+}
+
+void PanelHarness::settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}

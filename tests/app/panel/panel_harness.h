@@ -1,0 +1,42 @@
+// PanelHarness - one session panel on a scripted channel, its receive worker and a fake main
+// window; it tears all of them down in a safe order at the end of a test.
+#pragma once
+
+#include <memory>
+
+#include <QPointer>
+#include <QString>
+
+#include "app/panel/remote_session_widget.h"
+#include "tests/app/panel/fake_session_host.h"
+#include "tests/support/fake_channel.h"
+
+class RemoteClientWorker;
+
+struct HarnessOptions
+{
+    QString mode = QStringLiteral("full");
+    bool loopback = false;
+    QString peer_name = QStringLiteral("Ayşe PC");
+    QString peer_id = QStringLiteral("129453341");
+    bool h264 = false;
+    bool fail_sends = false;
+};
+
+class PanelHarness
+{
+public:
+    explicit PanelHarness(const HarnessOptions &options = {});
+    ~PanelHarness();
+    PanelHarness(const PanelHarness &) = delete;
+    PanelHarness &operator=(const PanelHarness &) = delete;
+
+    const RemoteSessionUi &ui() const { return panel->ui(); }
+    /// Lets queued signals and deferred deletions run.
+    static void settle();
+
+    std::shared_ptr<FakeChannel> channel;
+    RemoteClientWorker *worker = nullptr;
+    FakeSessionHost host;
+    QPointer<RemoteSessionWidget> panel;
+};
