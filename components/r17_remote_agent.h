@@ -13,7 +13,14 @@ class DeviceIdentity;
 
 namespace r17_remote_agent {
 
-/// Applies a stored agent preset to the identity when one is present.
+/// File name of an agent preset in the identity's configuration folder.
+inline constexpr char AGENT_PRESET_FILE[] = "agent_preset.json";
+/// The service manager's unit of the system service on Linux.
+inline constexpr char SYSTEM_SERVICE_UNIT[] = "quorvel.service";
+
+/// Applies a stored agent preset to the identity when one is present: "organization",
+/// "relay_host", "relay_port" and "listen_port", each only when valid. Returns quietly when
+/// there is no preset or it cannot be read.
 void apply_agent_preset_if_present(crypto_protocol::DeviceIdentity &identity);
 /// Arguments of build_remote_agent_bundle.
 struct AgentBundleRequest
@@ -46,9 +53,10 @@ std::pair<bool, QString> check_local_autostart_status();
 std::pair<bool, QString> install_local_autostart_service();
 /// (ok, message)
 std::pair<bool, QString> uninstall_local_autostart_service();
-/// Whether the system service is active.
+/// Whether the system service's access agent runs. Never throws.
 bool system_service_active();
-/// The system service's state; "running" when it serves.
+/// The system service's state; "running" when it serves, "not installed" without a service
+/// manager, otherwise the manager's word for it. Never throws; bounded in time.
 QString system_service_state();
 
 } // namespace r17_remote_agent
