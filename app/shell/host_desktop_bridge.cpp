@@ -1,0 +1,44 @@
+#include "app/shell/host_desktop_bridge.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "app/shell/host_service.h"
+
+HostDesktopBridge::HostDesktopBridge(HostService &host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+{
+    connect(this, &HostDesktopBridge::_remote_clipboard, this,
+        &HostDesktopBridge::_apply_remote_clipboard, Qt::QueuedConnection);
+    connect(this, &HostDesktopBridge::_remote_chat, this, &HostDesktopBridge::chat_arrived,
+        Qt::QueuedConnection);
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, this,
+            &HostDesktopBridge::_on_local_clipboard_changed);
+    // The callbacks run on server threads: they only emit, the slots run on this thread.
+    m_host.set_on_clipboard([this](const QString &, const QString &text) {
+        emit _remote_clipboard(text);
+    });
+    m_host.set_on_chat([this](const QString &, const QString &sender, const QString &text) {
+        emit _remote_chat(sender, text);
+    });
+}
+
+void HostDesktopBridge::_apply_remote_clipboard(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard || text == clipboard->text())
+        return;
+    m_clip_last = text;
+    clipboard->setText(text);
+}
+
+void HostDesktopBridge::_on_local_clipboard_changed()
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty() || text == m_clip_last)
+        return;
+    m_clip_last = text;
+    m_host.send_clipboard(text);
+}

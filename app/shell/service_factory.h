@@ -1,0 +1,36 @@
+// ServiceFactory - makes the main window's long-lived services and answers the system
+// service's state. The real one uses the components; tests give recording fakes.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "app/shell/host_service.h"
+#include "app/shell/lan_service.h"
+#include "app/shell/relay_service.h"
+#include "components/crypto_protocol.h"
+#include "components/network_engine.h"
+
+class ServiceFactory
+{
+public:
+    virtual ~ServiceFactory() = default;
+
+    virtual std::unique_ptr<crypto_protocol::DeviceIdentity> make_identity() = 0;
+    virtual void apply_agent_preset(crypto_protocol::DeviceIdentity &identity) = 0;
+    virtual QString make_session_password() = 0;
+    virtual std::unique_ptr<network_engine::AuditLogger> make_audit(const QString &config_dir) = 0;
+    virtual std::unique_ptr<crypto_protocol::EncryptedContactVault> make_vault(
+        const crypto_protocol::DeviceIdentity &identity) = 0;
+    virtual std::unique_ptr<RelayService> make_relay(
+        int port, const QString &bind_host, network_engine::AuditLogger &audit) = 0;
+    virtual std::unique_ptr<HostService> make_host(crypto_protocol::DeviceIdentity &identity,
+        const QString &session_password, network_engine::AuditLogger &audit) = 0;
+    virtual std::unique_ptr<LanService> make_lan(
+        const crypto_protocol::DeviceIdentity &identity) = 0;
+
+    /// Asked on the GUI thread at start and at every status tick.
+    virtual QString system_service_state() = 0;
+    virtual bool system_service_active() = 0;
+};

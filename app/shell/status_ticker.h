@@ -1,0 +1,56 @@
+// StatusTicker - the 2500 ms status tick: keeps the host server and the system service from
+// serving together, tells how this machine is reached, counts the sessions and lists the
+// operators connected to this machine, each with a button that cuts them off.
+#pragma once
+
+#include <functional>
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include "app/shell/host_service.h"
+
+class QLabel;
+class QTimer;
+class ServiceFactory;
+class ShellServices;
+struct LocalAccessUi;
+
+class StatusTicker : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int TICK_MS = 2500;
+
+    StatusTicker(ShellServices &services, ServiceFactory &probe, QObject *parent);
+
+    /// The widgets written each tick; access may be null while no connection centre exists.
+    void set_widgets(const LocalAccessUi *access, QLabel *session_count_badge);
+    void set_outgoing_count(std::function<int()> count) { m_outgoing_count = std::move(count); }
+    /// Starts the repeating timer.
+    void start();
+    QTimer *timer() const { return m_timer; }
+
+    /// One tick. GUI thread.
+    void refresh();
+
+private:
+    struct ServiceView
+    {
+        bool service_on = false;
+        bool service_ok = false;
+        bool ready = false;
+    };
+
+    ServiceView _arbitrate();
+    void _show_access(const ServiceView &view);
+    void _fill_incoming(const QMap<QString, HostService::SessionInfo> &incoming);
+
+    ShellServices &m_services;
+    ServiceFactory &m_probe;
+    const LocalAccessUi *m_access = nullptr;
+    QLabel *m_session_count_badge = nullptr;
+    std::function<int()> m_outgoing_count;
+    QTimer *m_timer;
+};
