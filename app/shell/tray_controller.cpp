@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "components/ui_components.h"
+
 namespace {
 
 bool desktop_has_tray()
@@ -25,7 +27,11 @@ void TrayController::ensure_tray()
 {
     if (m_tray)
         return;
-    m_tray = new QSystemTrayIcon(m_window->windowIcon(), m_window);
+    QIcon icon = m_window->windowIcon();
+    // Without the icon file an empty tray icon would be invisible, and with it the window.
+    if (icon.isNull())
+        icon = ui_components::navigation_icon(0, true);
+    m_tray = new QSystemTrayIcon(icon, m_window);
     m_tray->setToolTip(QStringLiteral("Quorvel — gözetimsiz erişim açık"));
     auto *menu = new QMenu(m_window);
     connect(menu->addAction(QStringLiteral("Quorvel'i Göster")), &QAction::triggered, this,

@@ -1,0 +1,60 @@
+// FakeServices - recording stand-ins for the main window's servers, and a factory that makes
+// them beside a real identity, audit log and vault in a temporary folder. Every call of
+// interest is appended to one shared event list, so tests can read the order across services.
+#pragma once
+
+#include <memory>
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include "app/shell/service_factory.h"
+
+/// What the fakes share with the test that made them.
+struct FakeServiceLog
+{
+    QStringList events;
+    QString service_state = QStringLiteral("not installed");
+    bool service_active = true;
+    int host_start_port = 52001;
+    bool host_start_fails = false;
+    bool host_stop_fails = false;
+    /// Step names ("lan create", "host start"...) that throw when reached.
+    QStringList fail_at;
+    bool host_running = false;
+    QMap<QString, HostService::SessionInfo> incoming;
+    QStringList disconnected_peers;
+    QStringList clipboard_sent;
+    network_engine::R17HostServer::ClipboardCallback on_clipboard;
+    network_engine::R17HostServer::ChatCallback on_chat;
+    network_engine::R17HostServer::RelayStatusCallback on_relay_status;
+    QString relay_status;
+    QString relay_status_detail;
+
+    void hit(const QString &event);
+};
+
+class FakeServiceFactory : public ServiceFactory
+{
+public:
+    FakeServiceFactory(std::shared_ptr<FakeServiceLog> log, QString config_dir);
+
+    std::unique_ptr<crypto_protocol::DeviceIdentity> make_identity() override;
+    void apply_agent_preset(crypto_protocol::DeviceIdentity &identity) override;
+    QString make_session_password() override;
+    std::unique_ptr<network_engine::AuditLogger> make_audit(const QString &config_dir) override;
+    std::unique_ptr<crypto_protocol::EncryptedContactVault> make_vault(
+        const crypto_protocol::DeviceIdentity &identity) override;
+    std::unique_ptr<RelayService> make_relay(
+        int port, const QString &bind_host, network_engine::AuditLogger &audit) override;
+    std::unique_ptr<HostService> make_host(crypto_protocol::DeviceIdentity &identity,
+        const QString &session_password, network_engine::AuditLogger &audit) override;
+    std::unique_ptr<LanService> make_lan(const crypto_protocol::DeviceIdentity &identity) override;
+    QString system_service_state() override;
+    bool system_service_active() override;
+
+private:
+    std::shared_ptr<FakeServiceLog> m_log;
+    QString m_config_dir;
+};

@@ -1,0 +1,52 @@
+#include "tests/app/shell/shell_harness.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "app/session/remote_client_worker.h"
+
+namespace {
+
+bool no_h264()
+{
+    return false;
+}
+
+} // namespace
+
+ShellHarness::ShellHarness(bool build_now)
+{
+    RemoteSessionWidget::h264_decoder_probe = &no_h264;
+    if (build_now)
+        build();
+}
+
+ShellHarness::~ShellHarness()
+{
+    window.reset();
+    settle();
+}
+
+void ShellHarness::build(std::unique_ptr<PageFactory> pages)
+{
+    window = std::make_unique<R17RemoteDesktopMainWindow>(
+        std::make_unique<FakeServiceFactory>(log, home.path()), std::move(pages));
+}
+
+RemoteSessionWidget *ShellHarness::open_session(const QString &peer_name, const QString &peer_id)
+{
+    auto channel = std::make_shared<FakeChannel>();
+    channel->set_peer_name(peer_name);
+    channel->set_peer_device_id(peer_id);
+    auto *panel = new RemoteSessionWidget(
+        channel, new RemoteClientWorker(channel), QStringLiteral("Operatör"));
+    window->add_client_session(panel);
+    return panel;
+}
+
+void ShellHarness::settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
