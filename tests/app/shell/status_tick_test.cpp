@@ -1,7 +1,195 @@
+// The status tick: the host server and the system service never serve together, the access
+// badge tells how this machine is reached, incoming operators are listed and can be cut off;
+// and what incoming operators share with this desktop (clipboard, chat).
+#include <thread>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
-class T : public QObject
+
+#include "app/shell/local_access_ui.h"
+#include "app/shell/shell_page.h"
+#include "tests/app/shell/shell_harness.h"
+
+namespace {
+
+const LocalAccessUi &access(ShellHarness &h)
+{
+    return *h.window->page(PAGE_CONNECT)->local_access();
+}
+
+} // namespace
+
+class StatusTickTest : public QObject
 {
     Q_OBJECT
+private slots:
+    void tick_arbitrates_and_shows_access_data();
+    void tick_arbitrates_and_shows_access();
+    void host_server_comes_back_when_the_service_goes();
+    void incoming_operators_listed_and_cut();
+    void remote_clipboard_lands_locally_without_echo();
+    void incoming_chat_shown_as_plain_line();
 };
-QTEST_MAIN(T)
+
+void StatusTickTest::tick_arbitrates_and_shows_access_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("agent");
+    QTest::addColumn<QStringList>("host_calls");
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<bool>("green");
+    QTest::newRow("service serves")
+        << "running" << true << QStringList({"host stop"}) << "● Hizmet açık"
+        << "Quorvel hizmeti bağlantıları karşılıyor (kilit ekranı ve "
+           "UAC dahil)."
+        << true;
+    QTest::newRow("agent silent") << "running" << false << QStringList({"host stop"})
+                                  << "○ Hizmet yanıt vermiyor"
+                                  << "Quorvel hizmeti çalışıyor ama erişim ajanı yanıt vermiyor; "
+                                     "birkaç saniye içinde yeniden başlatılır."
+                                  << false;
+    QTest::newRow("no service") << "inactive" << true << QStringList() << "● Erişim açık"
+                                << "Yerel bağlantı sunucusu çalışıyor." << true;
+}
+
+void StatusTickTest::tick_arbitrates_and_shows_access()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, agent);
+    QFETCH(QStringList, host_calls);
+    QFETCH(QString, badge);
+    QFETCH(QString, tooltip);
+    QFETCH(bool, green);
+    ShellHarness h;
+    h.window->show();
+    h.log->service_state = state;
+    h.log->service_active = agent;
+    h.log->events.clear();
+
+    h.window->_refresh_periodic_status();
+
+    QCOMPARE(h.log->events.filter(QStringLiteral("host ")), host_calls);
+    // The agent is asked only while the service runs.
+    QCOMPARE(h.log->events.contains(QStringLiteral("service active?")), state == "running");
+    const LocalAccessUi &ui = access(h);
+    QCOMPARE(ui.local_access_badge->text(), badge);
+    QCOMPARE(ui.local_access_badge->toolTip(), tooltip);
+    QVERIFY(ui.local_access_badge->styleSheet().contains(
+        green ? QStringLiteral("#15803D") : QStringLiteral("#64748B")));
+    QCOMPARE(ui.local_password_box->isVisible(), state != "running");
+    QCOMPARE(ui.local_access_help->text(),
+        state == "running"
+            ? QStringLiteral("Bağlanacak kişiyle cihaz ID’nizi paylaşın; "
+                             "bağlanırken gözetimsiz erişim parolası sorulur.")
+            : QStringLiteral("Bağlanacak kişiyle cihaz ID’nizi ve geçici parolanızı paylaşın."));
+}
+
+void StatusTickTest::host_server_comes_back_when_the_service_goes()
+{
+    ShellHarness h(false);
+    h.log->service_state = QStringLiteral("running");
+    h.build();
+    const int listen_port = h.window->identity().listen_port();
+    QCOMPARE(h.window->bound_port(), listen_port);
+
+    // The service goes, and the port is taken: no access, tried again at every tick.
+    h.log->service_state = QStringLiteral("failed");
+    h.log->host_start_fails = true;
+    h.log->events.clear();
+    h.window->_refresh_periodic_status();
+    h.window->_refresh_periodic_status();
+    QCOMPARE(h.log->events.filter(QStringLiteral("host start")).size(), 2);
+    QCOMPARE(access(h).local_access_badge->text(), QStringLiteral("○ Erişim kapalı"));
+    QCOMPARE(h.window->bound_port(), listen_port);
+
+    h.log->host_start_fails = false;
+    h.log->host_start_port = 52777;
+    h.window->_refresh_periodic_status();
+    QCOMPARE(h.window->bound_port(), 52777);
+    QVERIFY(h.log->events.contains(QStringLiteral("lan port 52777")));
+    QCOMPARE(access(h).local_access_badge->text(), QStringLiteral("● Erişim açık"));
+
+    // The service is back: the host server stops, the service's port is the one to reach.
+    h.log->service_state = QStringLiteral("running");
+    h.window->_refresh_periodic_status();
+    QVERIFY(!h.log->host_running);
+    QCOMPARE(h.window->bound_port(), listen_port);
+}
+
+void StatusTickTest::incoming_operators_listed_and_cut()
+{
+    ShellHarness h;
+    h.window->show();
+    h.open_session(QStringLiteral("Dış"), QStringLiteral("111222333"));
+    h.log->incoming.insert(QStringLiteral("10.0.0.5:5000"),
+        {QStringLiteral("129453341"), QStringLiteral("Ayşe <b>PC</b>"), QStringLiteral("view")});
+    h.log->incoming.insert(QStringLiteral("10.0.0.6:6000"),
+        {QStringLiteral("987654321"), QStringLiteral("Mehmet"), QStringLiteral("garip_mod")});
+
+    h.window->_refresh_periodic_status();
+
+    const LocalAccessUi &ui = access(h);
+    QVERIFY(ui.incoming_container->isVisible());
+    QTableWidget *table = ui.tbl_incoming;
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("129 453 341"));
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("Ayşe <b>PC</b>"));
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("view"));
+    QCOMPARE(table->item(1, 2)->text(), QStringLiteral("garip_mod"));
+    auto *kick = qobject_cast<QPushButton *>(table->cellWidget(1, 3));
+    QVERIFY(kick);
+    QCOMPARE(kick->text(), QStringLiteral("Bağlantıyı Kes"));
+    QCOMPARE(kick->objectName(), QStringLiteral("DangerBtn"));
+    QCOMPARE(h.window->frame().session_count_badge->text(), QStringLiteral("3 aktif oturum"));
+
+    kick->click();
+    QCOMPARE(h.log->disconnected_peers, QStringList({"10.0.0.6:6000"}));
+
+    // The row goes at the first tick after the server dropped the session.
+    h.log->incoming.remove(QStringLiteral("10.0.0.6:6000"));
+    h.log->incoming.remove(QStringLiteral("10.0.0.5:5000"));
+    h.window->_refresh_periodic_status();
+    QCOMPARE(table->rowCount(), 0);
+    QVERIFY(!ui.incoming_container->isVisible());
+    QCOMPARE(h.window->frame().session_count_badge->text(), QStringLiteral("1 aktif oturum"));
+}
+
+void StatusTickTest::remote_clipboard_lands_locally_without_echo()
+{
+    ShellHarness h;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    std::thread server([&h] {
+        h.log->on_clipboard(QStringLiteral("10.0.0.5:5000"), QStringLiteral("uzak metin"));
+    });
+    server.join();
+    QTRY_COMPARE(clipboard->text(), QStringLiteral("uzak metin"));
+    QTest::qWait(20);
+    // The change it caused locally is not sent back.
+    QCOMPARE(h.log->clipboard_sent, QStringList());
+
+    clipboard->setText(QStringLiteral("yerel kopya"));
+    QTRY_COMPARE(h.log->clipboard_sent, QStringList({"yerel kopya"}));
+}
+
+void StatusTickTest::incoming_chat_shown_as_plain_line()
+{
+    ShellHarness h;
+    std::thread server([&h] {
+        h.log->on_chat(QStringLiteral("10.0.0.5:5000"), QStringLiteral("Ayşe"),
+            QStringLiteral("merhaba\n<b>dünya</b>"));
+    });
+    server.join();
+    QTRY_VERIFY(!h.window->statusBar()->currentMessage().isEmpty());
+    const QString line = h.window->statusBar()->currentMessage();
+    QVERIFY(line.startsWith(QStringLiteral("Sohbet · Ayşe: merhaba")));
+    QVERIFY(!line.contains(QLatin1Char('\n')));
+}
+
+QTEST_MAIN(StatusTickTest)
 #include "status_tick_test.moc"
