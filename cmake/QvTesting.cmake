@@ -8,8 +8,11 @@ function(_qv_test_props name timeout x11 labels)
         set(timeout 120)
     endif()
     if(x11)
+        # One X display is shared by all X11 tests: they take turns, so that no window of one
+        # test steals the keyboard focus another test types into.
         list(APPEND labels x11)
         set(env "QV_NEEDS_X11=1")
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11_display)
     else()
         set(env "QT_QPA_PLATFORM=offscreen")
     endif()

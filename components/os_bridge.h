@@ -210,6 +210,10 @@ struct KeyAction
     QString text; ///< Text: printable characters only
 };
 
+/// Whether a character may be typed into a remote desktop: a visible character or the plain
+/// space, never a control, format, private-use, unassigned or other separator character.
+bool is_printable(char32_t c);
+
 /// Longest text one KeyActionEvent may type; the rest is dropped.
 inline constexpr int MAX_INJECTED_TEXT_CHARS = 1024;
 /// Most keys one combo may hold down together.

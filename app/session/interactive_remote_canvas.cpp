@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "app/session/session_messages.h"
+#include "components/os_bridge.h"
 
 namespace msg = session_messages;
 
@@ -42,21 +43,7 @@ bool is_printable(const QString &text)
 {
     const QVector<uint> points = text.toUcs4();
     return std::all_of(points.begin(), points.end(), [](uint cp) {
-        if (cp == 0x20)
-            return true;
-        switch (QChar::category(cp)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Other_PrivateUse:
-        case QChar::Other_NotAssigned:
-        case QChar::Separator_Space:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return false;
-        default:
-            return true;
-        }
+        return os_bridge::is_printable(char32_t(cp));
     });
 }
 

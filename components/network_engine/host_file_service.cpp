@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+#include "components/file_transfer.h"
 #include "components/os_bridge.h"
 
 namespace network_engine {
@@ -31,26 +32,6 @@ QJsonObject reply(const QJsonObject &request, bool ok, const QString &error = QS
 QString outside_root_text()
 {
     return QStringLiteral("Bu yol aktarım klasörünün dışında; erişim reddedildi.");
-}
-
-// A plain file name: no folder parts, nothing that walks upwards.
-bool plain_file_name(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QChar(0));
-}
-
-// "rapor.pdf" → "rapor (1).pdf" … so an upload never replaces a file that is already there.
-QString unused_path(const QString &folder, const QString &name)
-{
-    const QFileInfo info(name);
-    const QString stem = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString candidate = folder + QLatin1Char('/') + name;
-    for (int n = 1; QFileInfo::exists(candidate); ++n)
-        candidate = folder + QLatin1Char('/') + stem + QStringLiteral(" (%1)").arg(n) + suffix;
-    return candidate;
 }
 
 QJsonObject entry_json(const os_bridge::DirectoryEntry &e)
@@ -137,8 +118,8 @@ QJsonObject HostFileService::upload(const QJsonObject &request)
     const qint64 size = qint64(request.value(QStringLiteral("size")).toDouble(-1));
     const QByteArray sha =
         QByteArray::fromHex(request.value(QStringLiteral("sha256")).toString().toLatin1());
-    if (id.isEmpty() || m_uploads.contains(id) || !plain_file_name(name) || size < 0
-        || sha.size() != 32)
+    if (id.isEmpty() || m_uploads.contains(id) || !file_transfer::is_plain_file_name(name)
+        || size < 0 || sha.size() != 32)
         return reply(request, false, QStringLiteral("Geçersiz yükleme isteği."));
     if (!may_open_another())
         return reply(request, false, QStringLiteral("Aynı anda çok fazla aktarım var."));
@@ -150,12 +131,11 @@ QJsonObject HostFileService::upload(const QJsonObject &request)
         return reply(request, false, QStringLiteral("Hedef klasör bulunamadı."));
 
     auto up = std::make_shared<Upload>();
-    up->final_path = unused_path(*folder, name);
+    up->final_path = file_transfer::unused_file_path(*folder, name);
     up->size = size;
     up->sha256 = sha;
     // Written under a hidden temporary name and renamed only once its digest is verified.
-    up->file = std::make_unique<QFile>(*folder + QStringLiteral("/.") + name + QStringLiteral(".")
-        + id.left(16) + QStringLiteral(".part"));
+    up->file = std::make_unique<QFile>(file_transfer::partial_file_path(*folder, name, id));
     if (!up->file->open(QIODevice::WriteOnly | QIODevice::Truncate))
         return reply(request, false, QStringLiteral("Dosya hedef klasöre yazılamıyor."));
     m_uploads.insert(id, up);
@@ -246,7 +226,8 @@ QJsonObject HostFileService::download(const QJsonObject &request)
     if (!hash.addData(down->file.get()) || !down->file->seek(0))
         return reply(request, false, QStringLiteral("Dosya okunamadı."));
     down->size = down->file->size();
-    m_downloads.insert(id, down);
+    if (down->size > 0)
+        m_downloads.insert(id, down); // an empty file needs no chunk, so keeps no slot
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("size"), double(down->size));
     r.insert(QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex()));

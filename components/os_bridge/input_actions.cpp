@@ -51,26 +51,6 @@ const QStringList &named_keys()
     return names;
 }
 
-bool printable(char32_t c)
-{
-    if (c == U' ') {
-        return true;
-    }
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Other_PrivateUse:
-    case QChar::Other_NotAssigned:
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // The printable characters of text, at most MAX_INJECTED_TEXT_CHARS of them.
 QString printable_text(const QString &text)
 {
@@ -80,7 +60,7 @@ QString printable_text(const QString &text)
         if (kept.size() == MAX_INJECTED_TEXT_CHARS) {
             break;
         }
-        if (printable(char32_t(c))) {
+        if (is_printable(char32_t(c))) {
             kept.append(c);
         }
     }
@@ -93,7 +73,7 @@ bool valid_key(const QString &key)
         return true;
     }
     const QVector<uint> codes = key.toUcs4();
-    return codes.size() == 1 && printable(char32_t(codes.front())) && codes.front() != U' ';
+    return codes.size() == 1 && is_printable(char32_t(codes.front())) && codes.front() != U' ';
 }
 
 std::optional<int> coordinate(const QJsonObject &event, const char *key)
@@ -139,6 +119,26 @@ std::optional<MouseAction::Kind> mouse_kind(const QString &action)
 }
 
 } // namespace
+
+bool is_printable(char32_t c)
+{
+    if (c == U' ') {
+        return true;
+    }
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        return true;
+    }
+}
 
 std::optional<MouseAction> parse_mouse_action(const QJsonObject &event)
 {

@@ -8,9 +8,14 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
+#include "components/network_engine/line_socket.h"
+#include "tests/components/network_engine/x_pointer.h"
 
 using namespace crypto_protocol;
 using namespace network_engine;
@@ -272,4 +277,66 @@ TEST_F(HostServerTest, GuessingIsStoppedPerAddress)
     // Locked out now, even with the right password.
     EXPECT_EQ(refusal(QStringLiteral("kalici-parola-1")), ErrorReason::RateLimited);
     EXPECT_TRUE(audit_has(QStringLiteral("Giriş denemesi engellendi")));
+}
+
+namespace {
+
+void wait_for_frame(const ChannelPtr &ch)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (ch->recv_packet().type == MSG_VIDEO_FRAME)
+            return;
+    }
+}
+
+QJsonObject move_to(int x, int y)
+{
+    QJsonObject m;
+    m.insert(QStringLiteral("action"), QStringLiteral("move"));
+    m.insert(QStringLiteral("x"), x);
+    m.insert(QStringLiteral("y"), y);
+    m.insert(QStringLiteral("button"), QStringLiteral("left"));
+    return m;
+}
+
+} // namespace
+
+TEST_F(HostServerTest, OnlyFullControlMovesThePointer)
+{
+    ChannelPtr full = connect(QStringLiteral("kalici-parola-1"), QStringLiteral("full"));
+    wait_for_frame(full);
+    full->send_json(MSG_INPUT_MOUSE, move_to(321, 234));
+    const auto until = std::chrono::steady_clock::now() + 3s;
+    while (x_pointer_position() != QPoint(321, 234) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(x_pointer_position(), QPoint(321, 234));
+    full->close();
+
+    ChannelPtr view = connect(QStringLiteral("kalici-parola-1"), QStringLiteral("view"));
+    wait_for_frame(view);
+    view->send_json(MSG_INPUT_MOUSE, move_to(777, 555));
+    // The ping round trip shows the host has handled the input message before it.
+    view->send_packet(MSG_PING, "sira");
+    for (int i = 0; i < 500; ++i) {
+        const Packet p = view->recv_packet();
+        if (p.type == MSG_PONG && p.payload == "sira")
+            break;
+    }
+    EXPECT_EQ(x_pointer_position(), QPoint(321, 234));
+    view->close();
+}
+
+TEST_F(HostServerTest, ASilentConnectionDoesNotHoldUpOthers)
+{
+    const int silent = connect_tcp_within(QStringLiteral("127.0.0.1"), port, 2000);
+    ASSERT_GE(silent, 0);
+    ChannelPtr ch = connect(QStringLiteral("kalici-parola-1"), QStringLiteral("file_only"));
+    EXPECT_EQ(ch->session_mode(), QStringLiteral("file_only"));
+    ch->close();
+    // The host gives up on the silent one after its handshake time-out.
+    pollfd p{silent, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 15000), 1);
+    char byte = 0;
+    EXPECT_LE(::recv(silent, &byte, 1, 0), 0);
+    ::close(silent);
 }

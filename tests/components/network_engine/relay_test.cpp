@@ -52,6 +52,13 @@ protected:
         server->start();
     }
 
+    // The server's threads call back into this fixture: stop them before its members go.
+    void TearDown() override
+    {
+        server->stop();
+        relay->stop();
+    }
+
     ChannelPtr connect_by_id(const QString &id)
     {
         ConnectRequest r;

@@ -1,0 +1,126 @@
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+
+#include <QRandomGenerator>
+
+#include "components/file_transfer.h"
+
+namespace file_transfer {
+
+struct AcknowledgedTransfer::Private
+{
+    crypto_protocol::ChannelPtr channel;
+    QString operation;
+    QString id;
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<QJsonObject> replies;
+};
+
+namespace {
+
+QString new_id()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+}
+
+} // namespace
+
+AcknowledgedTransfer::AcknowledgedTransfer(
+    crypto_protocol::ChannelPtr channel, const QString &operation)
+    : d(std::make_unique<Private>())
+{
+    d->channel = std::move(channel);
+    d->operation = operation;
+    d->id = new_id();
+}
+
+AcknowledgedTransfer::~AcknowledgedTransfer() = default;
+
+QString AcknowledgedTransfer::operation() const
+{
+    return d->operation;
+}
+
+QString AcknowledgedTransfer::transfer_id() const
+{
+    return d->id;
+}
+
+QJsonObject AcknowledgedTransfer::run()
+{
+    try {
+        QJsonObject result = transfer();
+        result.insert(QStringLiteral("op"), d->operation);
+        result.insert(QStringLiteral("ok"), true);
+        return result;
+    } catch (const std::exception &e) {
+        QJsonObject failure;
+        failure.insert(QStringLiteral("op"), d->operation);
+        failure.insert(QStringLiteral("ok"), false);
+        failure.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
+        return failure;
+    }
+}
+
+bool AcknowledgedTransfer::accept_response(const QJsonObject &response)
+{
+    if (response.value(QStringLiteral("transfer_id")).toString() != d->id)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->replies.push_back(response);
+    }
+    d->arrived.notify_all();
+    return true;
+}
+
+void AcknowledgedTransfer::cancel()
+{
+    d->cancelled = true;
+    d->arrived.notify_all();
+}
+
+void AcknowledgedTransfer::throw_if_cancelled() const
+{
+    if (d->cancelled.load())
+        throw std::runtime_error("Aktarım iptal edildi.");
+}
+
+QJsonObject AcknowledgedTransfer::request(QJsonObject req)
+{
+    throw_if_cancelled();
+    req.insert(QStringLiteral("transfer_id"), d->id);
+    try {
+        d->channel->send_json(crypto_protocol::MSG_FILE_REQ, req);
+    } catch (const std::exception &) {
+        throw std::runtime_error("Bağlantı koptu; dosya aktarılamadı.");
+    }
+    std::unique_lock<std::mutex> lock(d->mutex);
+    const bool answered =
+        d->arrived.wait_for(lock, std::chrono::milliseconds(REPLY_TIMEOUT_MS), [this] {
+            return !d->replies.empty() || d->cancelled.load() || d->channel->closed();
+        });
+    throw_if_cancelled();
+    if (!answered || d->replies.empty())
+        throw std::runtime_error(d->channel->closed() ? "Bağlantı koptu; dosya aktarılamadı."
+                                                      : "Karşı taraf zamanında yanıt vermedi.");
+    QJsonObject reply = d->replies.front();
+    d->replies.pop_front();
+    if (!reply.value(QStringLiteral("ok")).toBool()) {
+        const QString error = reply.value(QStringLiteral("error")).toString();
+        throw std::runtime_error(
+            (error.isEmpty() ? QStringLiteral("Karşı taraf isteği reddetti.") : error)
+                .toStdString());
+    }
+    return reply;
+}
+
+} // namespace file_transfer
