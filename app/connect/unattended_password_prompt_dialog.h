@@ -6,6 +6,13 @@
 
 #include <QDialog>
 
+class QLineEdit;
+class QPushButton;
+
+namespace ui_components {
+class ContentComboBox;
+}
+
 class UnattendedPasswordPromptDialog : public QDialog
 {
     Q_OBJECT
@@ -13,10 +20,19 @@ public:
     UnattendedPasswordPromptDialog(const QString &machine_name, const QString &device_id,
         const QString &endpoint_str, QWidget *parent = nullptr);
 
-    /// (password, machine name, mode)
+    /// (password, machine name, mode), trimmed; the mode is "full" when none is chosen.
     std::tuple<QString, QString, QString> get_values() const;
+
+    QLineEdit *inp_machine_name = nullptr;
+    QLineEdit *inp_password = nullptr;
+    QPushButton *btn_toggle_echo = nullptr;
+    ui_components::ContentComboBox *cmb_mode = nullptr;
 
 private:
     void _toggle_echo();
     void _on_accept();
+    QWidget *build_card(
+        const QString &machine_name, const QString &device_id, const QString &endpoint_str);
+    void build_form(class QVBoxLayout *layout, const QString &machine_name);
+    void build_buttons(QVBoxLayout *layout);
 };
