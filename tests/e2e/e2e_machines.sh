@@ -60,6 +60,8 @@ qv_remove_stale_namespaces() {
 }
 
 qv_make_namespaces() {
+    # QV_E2E_LOOPBACK=1 takes the fallback on purpose, to check it where namespaces work.
+    [ -z "${QV_E2E_LOOPBACK:-}" ] || return 1
     [ "$(id -u)" -eq 0 ] && command -v ip >/dev/null || return 1
     qv_remove_stale_namespaces
     local h="${qv_netns_prefix}h" o="${qv_netns_prefix}o"
