@@ -207,7 +207,8 @@ qv_host_start() {
     [ -n "$standin" ] || { qv_say "the app does not listen on port $qv_host_port"; return 1; }
     qv_say "NOTICE: the app does not serve incoming sessions yet (issue 7); a stand-in host" \
         "serves them from the host's HOME"
-    qv_bg host "$qv_work/host/standin.log" "$standin"
+    # Bound to the host's address only: on the 127.0.0.1 fallback it must not listen outside.
+    qv_bg host "$qv_work/host/standin.log" "$standin" "$qv_host_ip"
     qv_host_pid=$qv_last_pid
     qv_wait_for 300 qv_host_listening || { qv_say "the stand-in host does not listen"; return 1; }
     qv_say "the stand-in host listens on $qv_host_ip:$qv_host_port"

@@ -1,7 +1,7 @@
 // Serves incoming sessions for $HOME's identity the way the main window's start-up does (full
 // mode allowed, remote shell off, a fresh temporary password, LAN announcements), for as long as
 // the program that will do this itself does not yet. Ends on SIGTERM or SIGINT.
-//   qv_e2e_standin_host
+//   qv_e2e_standin_host [BIND_ADDRESS]     (default: every address, as the program listens)
 #include <csignal>
 #include <cstdio>
 
@@ -45,6 +45,8 @@ int main(int argc, char **argv)
         identity, crypto_protocol::generate_random_session_password(), audit);
     server.set_host_allowed_mode(QStringLiteral("full"));
     server.set_allow_remote_shell(false);
+    if (argc > 1)
+        server.set_bind_host(QString::fromLocal8Bit(argv[1]));
     network_engine::R17LanDiscoveryService lan(identity);
     try {
         const int port = server.start();
