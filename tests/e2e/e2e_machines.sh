@@ -125,7 +125,7 @@ qv_start_xvfb() {
     # would find the number free there and take over the path socket of a display in use. TCP is
     # off; clients in a namespace cannot reach the abstract socket, only the path socket in
     # /tmp/.X11-unix (the file system is shared), which Xlib falls back to.
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset \
         3>"$fd_file" >"$qv_work/$machine/xvfb.log" 2>&1 &
     qv_pids+=("$!")
     qv_wait_for 100 test -s "$fd_file" || { qv_say "Xvfb for $machine did not start"; return 1; }
