@@ -33,5 +33,7 @@ export XDG_RUNTIME_DIR
 XDG_RUNTIME_DIR=$(mktemp -d)
 chmod 700 "$XDG_RUNTIME_DIR"
 cd build-test
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+# -noreset: without it the server resets whenever its last client leaves, between two tests or
+# two sessions of one test, and the pointer jumps back to the middle of the screen.
+xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
     ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600
