@@ -20,7 +20,7 @@ unset QT_QPA_PLATFORM
 qv_machines_up || fail "machines"
 qv_host_identity "$build/tests/e2e/qv_identity_tool" "$password" || fail "host identity"
 fingerprint=$(qv_on host "$build/tests/e2e/qv_identity_tool" fingerprint) || fail "fingerprint"
-qv_host_start "$build/app/startup/app" "$build/tests/e2e/qv_e2e_standin_host" || fail "host"
+qv_host_start "$build/app/startup/app" || fail "host"
 
 # The program's window would hide part of the scene (the motion scene's frame counter sits at the
 # top left); there is no window manager to minimise it, so it is moved off the screen.
@@ -46,7 +46,6 @@ for scene in desktop motion; do
     wait "$scene_pid" 2>/dev/null
 done
 server=app
-[ "$qv_host_pid" = "$qv_app_pid" ] || server=standin
 (IFS=,; printf '{"mode":"%s","server":"%s","seconds":%d,"scenes":[%s]}\n' \
     "$qv_mode" "$server" "$seconds" "${records[*]}") >"$json_out"
 qv_say "figures written to $json_out"

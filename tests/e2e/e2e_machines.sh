@@ -89,6 +89,7 @@ qv_command() {
     [ -n "${qv_ns[$machine]:-}" ] && prefix=(ip netns exec "${qv_ns[$machine]}")
     qv_argv=(env HOME="$qv_work/$machine/home" XDG_RUNTIME_DIR="$qv_work/$machine/run"
         DISPLAY="${qv_display[$machine]:-}" QUORVEL_LAN_BROADCAST="${qv_broadcast[$machine]}"
+        QUORVEL_HOST_BIND="${qv_host_ip:-127.0.0.1}"
         "${prefix[@]}" "$@")
 }
 
@@ -188,28 +189,14 @@ qv_app_window_up() {
     DISPLAY="${qv_display[host]}" xdotool search --name '^Quorvel v' >/dev/null 2>&1
 }
 
-# Starts the real program on the host's display and waits until it listens. While the program
-# does not serve incoming sessions yet (TODO(issue 7): its main window starts the host server),
-# STANDIN serves them from the same HOME; without STANDIN that is a failure.
+# Starts the real, unchanged program on the host's display and waits until it listens.
 qv_host_start() {
-    local app=$1 standin=${2:-}
+    local app=$1
     qv_bg host "$qv_work/host/app.log" "$app"
     qv_app_pid=$qv_last_pid
-    local app_pid=$qv_app_pid
+    qv_host_pid=$qv_app_pid
     qv_wait_for 300 qv_app_window_up || { qv_say "the app showed no window"; return 1; }
     # The host server starts before the window is shown; a short grace covers a slow start.
-    if qv_wait_for 30 qv_host_listening; then
-        qv_host_pid=$app_pid
-        qv_say "the app listens on $qv_host_ip:$qv_host_port"
-        return 0
-    fi
-    kill -0 "$app_pid" 2>/dev/null || { qv_say "the app ended"; return 1; }
-    [ -n "$standin" ] || { qv_say "the app does not listen on port $qv_host_port"; return 1; }
-    qv_say "NOTICE: the app does not serve incoming sessions yet (issue 7); a stand-in host" \
-        "serves them from the host's HOME"
-    # Bound to the host's address only: on the 127.0.0.1 fallback it must not listen outside.
-    qv_bg host "$qv_work/host/standin.log" "$standin" "$qv_host_ip"
-    qv_host_pid=$qv_last_pid
-    qv_wait_for 300 qv_host_listening || { qv_say "the stand-in host does not listen"; return 1; }
-    qv_say "the stand-in host listens on $qv_host_ip:$qv_host_port"
+    qv_wait_for 100 qv_host_listening || { qv_say "the app does not listen on port $qv_host_port"; return 1; }
+    qv_say "the app listens on $qv_host_ip:$qv_host_port"
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The end-to-end test: a host machine running the real program and an operator machine running
 # the operator test, each with its own network, display and HOME (see e2e_machines.sh).
-#   run_e2e.sh APP IDENTITY_TOOL STANDIN_HOST INPUT_PROBE OPERATOR_TEST
+#   run_e2e.sh APP IDENTITY_TOOL INPUT_PROBE OPERATOR_TEST
 set -uo pipefail
-app=$1 identity_tool=$2 standin=$3 probe=$4 operator_test=$5
+app=$1 identity_tool=$2 probe=$3 operator_test=$4
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_machines.sh"
 password="e2e-kalici-parola"
@@ -26,7 +26,7 @@ fingerprint=$(qv_on host "$identity_tool" fingerprint) || fail "fingerprint"
 mkdir -p "$qv_work/host/home/Quorvel_Dosyalar/Belgeler"
 printf 'rapor\n' >"$qv_work/host/home/Quorvel_Dosyalar/e2e_rapor.txt"
 
-qv_host_start "$app" "$standin" || fail "host start"
+qv_host_start "$app" || fail "host start"
 probe_log="$qv_work/host/probe.jsonl"
 : >"$probe_log"
 chmod 666 "$probe_log"
