@@ -302,17 +302,17 @@ void E2eOperatorTest::fingerprint_dialog_then_pin()
 
 void E2eOperatorTest::chat_both_ways()
 {
-    QSKIP("chat through the panel needs the main window on both machines (issue 7)");
+    QSKIP("chat through the panel needs the operator's main window with page 0 (issue 8)");
 }
 
 void E2eOperatorTest::clipboard_both_ways()
 {
-    QSKIP("clipboard through the panel needs the main window on both machines (issue 7)");
+    QSKIP("clipboard through the panel needs the operator's main window with page 0 (issue 8)");
 }
 
 void E2eOperatorTest::remote_command_allowed_by_policy()
 {
-    QSKIP("allowing the shell needs the host's security page in the main window (issue 7)");
+    QSKIP("allowing the shell needs the host's security page, which no issue has built yet");
 }
 
 QTEST_MAIN(E2eOperatorTest)
