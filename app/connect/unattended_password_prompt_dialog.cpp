@@ -93,6 +93,9 @@ void UnattendedPasswordPromptDialog::build_form(QVBoxLayout *layout, const QStri
         inp_password, &QLineEdit::returnPressed, this, &UnattendedPasswordPromptDialog::_on_accept);
     btn_toggle_echo = new QPushButton(QStringLiteral("Göster"));
     btn_toggle_echo->setToolTip(QStringLiteral("Yazdığınız parolayı göster veya gizle"));
+    // A dialog's buttons are auto-default: Return in the password field, after its own
+    // returnPressed, would also press one of them (toggle the echo, accept twice or cancel).
+    btn_toggle_echo->setAutoDefault(false);
     connect(btn_toggle_echo, &QPushButton::clicked, this,
         &UnattendedPasswordPromptDialog::_toggle_echo);
     auto *row = new QHBoxLayout;
@@ -121,7 +124,9 @@ void UnattendedPasswordPromptDialog::build_buttons(QVBoxLayout *layout)
     confirm->setToolTip(
         QStringLiteral("PBKDF2-HMAC-SHA256 + X25519 + AES-256-GCM ile parolayı doğrulayıp bağlan"));
     connect(confirm, &QPushButton::clicked, this, &UnattendedPasswordPromptDialog::_on_accept);
+    confirm->setAutoDefault(false);
     auto *cancel = new QPushButton(QStringLiteral("İptal"));
+    cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(confirm);
     row->addWidget(cancel);

@@ -25,6 +25,13 @@ public:
         });
     }
 
+    /// Whether the holder is settled: by the user, or by a waiter that gave up (answer(false)).
+    /// The question still open closes when it sees this.
+    bool answered() const
+    {
+        return m_answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready;
+    }
+
     /// Server thread. False when refused or when no answer came in time.
     bool wait_for(std::chrono::milliseconds timeout) const
     {

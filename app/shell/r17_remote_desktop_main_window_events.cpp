@@ -111,6 +111,9 @@ std::pair<bool, QString> R17RemoteDesktopMainWindow::request_incoming_session_ap
         client_name + QStringLiteral(" (") + peer_ip + QStringLiteral(")"), mode, holder);
     const bool approved =
         holder->wait_for(std::chrono::seconds(crypto_protocol::APPROVAL_TIMEOUT_SECS));
+    // Settles a question nobody answered in time, so that it closes instead of offering a Yes
+    // that would admit nobody.
+    holder->answer(false);
     return {approved, mode};
 }
 

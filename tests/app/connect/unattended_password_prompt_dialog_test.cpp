@@ -124,6 +124,9 @@ void UnattendedPasswordPromptDialogTest::password_rules()
         QCOMPARE(warning,
             QStringLiteral("Parola Gerekli|Lütfen karşı makinede oluşturduğunuz Gözetimsiz Erişim "
                            "Parolasını girin!"));
+    // Return belongs to the password field alone: no auto-default button is pressed with it.
+    QCOMPARE(d.inp_password->echoMode(), QLineEdit::Password);
+    QCOMPARE(d.btn_toggle_echo->text(), QStringLiteral("Göster"));
     const auto [password, name, mode] = d.get_values();
     if (accepted)
         QCOMPARE(password, returned);
