@@ -5,7 +5,10 @@
 // leave unchecked (a changed fingerprint, the remote folder listing).
 #include <memory>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
@@ -51,6 +54,39 @@ std::pair<QPoint, QPoint> canvas_point(RemoteSessionWidget *panel, double fx, do
 void click_canvas(RemoteSessionWidget *panel, const QPoint &at)
 {
     QTest::mouseClick(panel->ui().canvas, Qt::LeftButton, {}, at);
+}
+
+/// xclip on the host's display, as a program there would use its clipboard.
+void start_xclip(QProcess &xclip, const QStringList &args)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), env("QV_E2E_HOST_DISPLAY"));
+    xclip.setProcessEnvironment(environment);
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"),
+        QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + args);
+}
+
+QString host_clipboard()
+{
+    QProcess xclip;
+    start_xclip(xclip, {QStringLiteral("-o")});
+    if (!xclip.waitForFinished(5000))
+        xclip.kill();
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+/// xclip serves the text from a child of its own until another program takes the clipboard
+/// or the host's display ends with the run.
+void set_host_clipboard(const QString &text)
+{
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    start_xclip(xclip, {QStringLiteral("-i")});
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    if (!xclip.waitForFinished(5000))
+        xclip.kill();
 }
 
 } // namespace
@@ -332,7 +368,15 @@ void E2eOperatorTest::chat_both_ways()
 
 void E2eOperatorTest::clipboard_both_ways()
 {
-    QSKIP("not driven through the panel yet");
+    RemoteSessionWidget *panel = open_showing(QStringLiteral("full"));
+    QVERIFY(panel);
+    const QString to_host = QStringLiteral("Operatörden pano: ğüşiöç");
+    QApplication::clipboard()->setText(to_host);
+    QTRY_COMPARE_WITH_TIMEOUT(host_clipboard(), to_host, 10000);
+
+    const QString to_operator = QStringLiteral("Ana makineden pano: İĞÜ");
+    set_host_clipboard(to_operator);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), to_operator, 10000);
 }
 
 void E2eOperatorTest::remote_command_allowed_by_policy()
