@@ -9,7 +9,7 @@ QV_DEBIAN_PACKAGES=(
     libavcodec-dev libavformat-dev libavutil-dev libavfilter-dev libswscale-dev libyuv-dev libjpeg-dev
     libx11-dev libxext-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev
     libgtest-dev libgmock-dev
-    xvfb xauth x11-apps xdotool ffmpeg python3
+    xvfb xauth x11-apps xdotool xclip ffmpeg python3
     fonts-roboto fonts-dejavu-core
     iproute2
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64

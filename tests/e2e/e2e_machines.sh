@@ -7,6 +7,7 @@
 #   qv_on MACHINE CMD...               runs CMD as that machine (namespace and environment)
 #   qv_bg MACHINE LOG CMD...           the same in the background; the pid goes to qv_last_pid
 #   qv_host_identity TOOL PASSWORD     unattended password and listen port, as an installer would
+#   qv_operator_identity TOOL          ports of the operator's own servers (loopback only)
 #   qv_host_start APP [STANDIN]        the real program on the host; waits until it listens
 # Afterwards: qv_mode (netns|loopback), qv_host_ip, qv_host_port, qv_work, qv_app_pid and
 # qv_host_pid (the process that serves sessions: the app, or the stand-in).
@@ -85,11 +86,13 @@ qv_make_namespaces() {
 qv_command() {
     local machine=$1
     shift
-    local prefix=()
+    local prefix=() bind=127.0.0.1
     [ -n "${qv_ns[$machine]:-}" ] && prefix=(ip netns exec "${qv_ns[$machine]}")
+    # The operator's own window serves too; its host server stays on its own loopback.
+    [ "$machine" = host ] && bind=${qv_host_ip:-127.0.0.1}
     qv_argv=(env HOME="$qv_work/$machine/home" XDG_RUNTIME_DIR="$qv_work/$machine/run"
         DISPLAY="${qv_display[$machine]:-}" QUORVEL_LAN_BROADCAST="${qv_broadcast[$machine]}"
-        QUORVEL_HOST_BIND="${qv_host_ip:-127.0.0.1}"
+        QUORVEL_HOST_BIND="$bind"
         "${prefix[@]}" "$@")
 }
 
@@ -179,6 +182,16 @@ qv_host_identity() {
     printf '%s\n' "$password" | qv_on host "$tool" set-unattended-password || return 1
     qv_on host "$tool" set-listen-port "$qv_host_port" || return 1
     qv_on host "$tool" set-device-name "E2E-Host" || return 1
+}
+
+# The operator's window runs its own servers; on a shared 127.0.0.1 they need other ports than
+# the host's.
+qv_operator_identity() {
+    local tool=$1 what
+    [ "$qv_mode" = loopback ] || return 0
+    for what in listen relay web; do
+        qv_on operator "$tool" "set-$what-port" "$(qv_free_port)" || return 1
+    done
 }
 
 qv_host_listening() {

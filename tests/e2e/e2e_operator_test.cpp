@@ -1,16 +1,28 @@
 // The operator machine of the end-to-end run (started by run_e2e.sh, which brings up the host).
-// Until the main window and the connection centre exist, the cases drive the session through the
-// network components; each will then drive a real R17RemoteDesktopMainWindow as a person would
-// (page 0, the fingerprint dialog, the canvas). Cases that need that window are skipped.
+// The cases use the application's real main window on this machine's display as a person
+// would: page 0's connect form, the fingerprint question, the session panel and its canvas.
+// A few cases talk to the host through the network components, for what the window's steps
+// leave unchecked (a changed fingerprint, the remote folder listing).
 #include <memory>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QtTest>
 
+#include "app/panel/remote_session_widget.h"
+#include "app/session/interactive_remote_canvas.h"
 #include "app/session/session_messages.h"
+#include "app/shell/host_service.h"
+#include "app/shell/lan_service.h"
+#include "app/shell/r17_remote_desktop_main_window.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
+#include "tests/e2e/operator_desk.h"
 #include "tests/e2e/operator_session.h"
-#include "tests/e2e/pattern_check.h"
 #include "tests/e2e/probe_log.h"
 
 using namespace std::chrono_literals;
@@ -25,9 +37,56 @@ QString env(const char *name)
     return qEnvironmentVariable(name);
 }
 
-bool shows_pattern(const OperatorSession &s, const os_bridge::DecodedImage &image)
+QString trust_title()
 {
-    return pattern_check::mismatch(image, s.remote_width(), s.remote_height()).isEmpty();
+    return QStringLiteral("Karşı Cihaz Kimliğini Doğrulayın");
+}
+
+/// A widget point inside the canvas's picture and the host pixel it stands for.
+std::pair<QPoint, QPoint> canvas_point(RemoteSessionWidget *panel, double fx, double fy)
+{
+    InteractiveRemoteCanvas *canvas = panel->ui().canvas;
+    const QPoint at(int(canvas->width() * fx), int(canvas->height() * fy));
+    const auto remote = canvas->_map_to_remote(at);
+    return {at, remote ? QPoint(remote->first, remote->second) : QPoint(-1, -1)};
+}
+
+void click_canvas(RemoteSessionWidget *panel, const QPoint &at)
+{
+    QTest::mouseClick(panel->ui().canvas, Qt::LeftButton, {}, at);
+}
+
+/// xclip on the host's display, as a program there would use its clipboard.
+void start_xclip(QProcess &xclip, const QStringList &args)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), env("QV_E2E_HOST_DISPLAY"));
+    xclip.setProcessEnvironment(environment);
+    xclip.setStandardErrorFile(QProcess::nullDevice());
+    xclip.start(QStringLiteral("xclip"),
+        QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + args);
+}
+
+QString host_clipboard()
+{
+    QProcess xclip;
+    start_xclip(xclip, {QStringLiteral("-o")});
+    if (!xclip.waitForFinished(5000))
+        xclip.kill();
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+/// xclip serves the text from a child of its own until another program takes the clipboard
+/// or the host's display ends with the run.
+void set_host_clipboard(const QString &text)
+{
+    QProcess xclip;
+    xclip.setStandardOutputFile(QProcess::nullDevice());
+    start_xclip(xclip, {QStringLiteral("-i")});
+    xclip.write(text.toUtf8());
+    xclip.closeWriteChannel();
+    if (!xclip.waitForFinished(5000))
+        xclip.kill();
 }
 
 } // namespace
@@ -38,14 +97,13 @@ class E2eOperatorTest : public QObject
 
 private:
     QString address() const { return m_host + QLatin1Char(':') + QString::number(m_port); }
+    QString device_id_text() const { return crypto_protocol::format_device_id(m_device_id); }
+    /// Connects by address and waits until the canvas shows the host's screen, as a person
+    /// would before clicking: the host ignores input until a frame has gone out.
+    RemoteSessionWidget *open_showing(const QString &mode);
     network_engine::ConnectRequest request(const QString &password, const QString &mode);
-    std::unique_ptr<OperatorSession> open(const QString &mode);
-    /// Opens a session and waits until it shows the host's screen, as a person would before
-    /// clicking: the host ignores input until a frame has gone out.
-    std::unique_ptr<OperatorSession> open_showing(const QString &mode);
-    void click(OperatorSession &s, const QPoint &at);
 
-    std::unique_ptr<crypto_protocol::DeviceIdentity> m_identity;
+    std::unique_ptr<OperatorDesk> m_desk;
     QString m_host;
     int m_port = 0;
     QString m_device_id;
@@ -55,17 +113,19 @@ private:
 
 private slots:
     void initTestCase();
-    void first_contact_by_address_shows_fingerprint();
-    void pinned_fingerprint_passes_and_guards();
-    void device_id_found_through_lan_discovery();
-    void screen_pattern_reaches_operator();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void first_contact_by_lan_id_asks_and_pins();
+    void pinned_host_passes_by_id_and_address();
+    void changed_fingerprint_refused();
+    void screen_pattern_reaches_canvas();
     void click_and_text_arrive_on_host();
+    void view_mode_shows_screen_injects_nothing();
+    void wrong_password_shows_failure_box();
+    void closing_session_keeps_window_running();
     void remote_folder_listing();
     void remote_command_refused_while_shell_off();
-    void view_mode_shows_screen_injects_nothing();
-    void wrong_password_refused();
-    void lan_pick_on_connection_centre();
-    void fingerprint_dialog_then_pin();
     void chat_both_ways();
     void clipboard_both_ways();
     void remote_command_allowed_by_policy();
@@ -81,16 +141,52 @@ void E2eOperatorTest::initTestCase()
     m_fingerprint = env("QV_E2E_HOST_FINGERPRINT");
     m_password = env("QV_E2E_HOST_PASSWORD");
     m_probe_log = env("QV_E2E_PROBE_LOG");
-    // The operator's own identity, in its own HOME, as the program would load it.
-    m_identity = std::make_unique<crypto_protocol::DeviceIdentity>();
-    QVERIFY(m_identity->device_id() != m_device_id);
+    // The operator's own identity, vault and audit log, in its own HOME.
+    m_desk = std::make_unique<OperatorDesk>();
+    QVERIFY(m_desk->window().identity().device_id() != m_device_id);
+}
+
+void E2eOperatorTest::cleanupTestCase()
+{
+    m_desk.reset();
+}
+
+void E2eOperatorTest::init()
+{
+    if (m_desk) {
+        m_desk->answerer().boxes.clear();
+        m_desk->answerer().script.clear();
+    }
+}
+
+void E2eOperatorTest::cleanup()
+{
+    // A failed case leaves no session behind for the next one.
+    if (!m_desk)
+        return;
+    const QList<RemoteSessionWidget *> left = m_desk->window().client_sessions();
+    for (RemoteSessionWidget *panel : left)
+        m_desk->disconnect(panel);
+}
+
+RemoteSessionWidget *E2eOperatorTest::open_showing(const QString &mode)
+{
+    RemoteSessionWidget *panel = m_desk->connect(address(), m_password, mode);
+    if (!panel)
+        return nullptr;
+    const QString wrong = OperatorDesk::await_pattern(panel, 20s);
+    if (!wrong.isEmpty()) {
+        qWarning("%s", qPrintable(wrong));
+        return nullptr;
+    }
+    return panel;
 }
 
 network_engine::ConnectRequest E2eOperatorTest::request(
     const QString &password, const QString &mode)
 {
     network_engine::ConnectRequest r;
-    r.identity = m_identity.get();
+    r.identity = &m_desk->window().identity();
     r.target_input = address();
     r.password = password;
     r.requested_mode = mode;
@@ -98,68 +194,59 @@ network_engine::ConnectRequest E2eOperatorTest::request(
     return r;
 }
 
-std::unique_ptr<OperatorSession> E2eOperatorTest::open(const QString &mode)
+void E2eOperatorTest::first_contact_by_lan_id_asks_and_pins()
 {
-    return std::make_unique<OperatorSession>(
-        network_engine::connect_to_remote_device(request(m_password, mode)));
-}
-
-std::unique_ptr<OperatorSession> E2eOperatorTest::open_showing(const QString &mode)
-{
-    auto s = open(mode);
-    s->start_video();
-    if (!s->await_frame(20s, [&](const os_bridge::DecodedImage &image) {
-            return shows_pattern(*s, image);
-        }))
-        return nullptr;
-    return s;
-}
-
-void E2eOperatorTest::click(OperatorSession &s, const QPoint &at)
-{
-    for (const char *action : {"move", "down", "up"})
-        s.send(crypto_protocol::MSG_INPUT_MOUSE,
-            msg::mouse_event(QString::fromLatin1(action), at.x(), at.y(), QStringLiteral("left")));
-}
-
-void E2eOperatorTest::first_contact_by_address_shows_fingerprint()
-{
-    auto r = request(m_password, QStringLiteral("full"));
-    r.expected_fingerprint.reset();
-    QStringList asked;
-    r.trust_callback = [&](const QString &id, const QString &fingerprint) {
-        asked << id << fingerprint;
-        return true;
-    };
-    OperatorSession s(network_engine::connect_to_remote_device(r));
-    QCOMPARE(asked, QStringList({m_device_id, m_fingerprint}));
-    QCOMPARE(s.channel()->peer_device_id(), m_device_id);
-    QCOMPARE(s.channel()->peer_fingerprint(), m_fingerprint);
-    QCOMPARE(s.channel()->session_mode(), QStringLiteral("full"));
-    QCOMPARE(s.channel()->peer_name(), QStringLiteral("E2E-Host"));
-
-    // Refusing the unknown host ends the attempt before any password is sent.
-    r.trust_callback = [](const QString &, const QString &) {
+    // The host announces itself on this network's broadcast address; the window hears it.
+    LanService &lan = m_desk->window().lan_discovery();
+    const auto heard = [&] {
+        for (const auto &peer : lan.get_active_peers())
+            if (peer.id == m_device_id)
+                return true;
         return false;
     };
-    try {
-        network_engine::connect_to_remote_device(r);
-        QFAIL("an untrusted host was accepted");
-    } catch (const SecurityError &e) {
-        QCOMPARE(e.reason(), ErrorReason::FingerprintRefused);
+    QTRY_VERIFY_WITH_TIMEOUT(heard(), 15000);
+    crypto_protocol::EncryptedContactVault &vault = m_desk->window().vault();
+    QVERIFY(vault.get_pinned_fingerprint(m_device_id).isEmpty());
+    ModalAnswerer &answerer = m_desk->answerer();
+
+    // Refusing the unknown host ends the attempt: no session, no pin.
+    answerer.script = {QMessageBox::No, QMessageBox::Ok};
+    QVERIFY(!m_desk->connect(device_id_text(), m_password, QStringLiteral("full")));
+    QCOMPARE(answerer.titles().value(0), trust_title());
+    QVERIFY(answerer.boxes.value(0).text.contains(m_fingerprint));
+    QVERIFY(vault.get_pinned_fingerprint(m_device_id).isEmpty());
+    QVERIFY(m_desk->window().client_sessions().isEmpty());
+
+    answerer.boxes.clear();
+    answerer.script = {QMessageBox::Yes};
+    RemoteSessionWidget *panel = m_desk->connect(device_id_text(), m_password, "full");
+    QVERIFY(panel);
+    QCOMPARE(answerer.titles(), QStringList{trust_title()});
+    QVERIFY(answerer.boxes[0].text.contains(m_fingerprint));
+    QVERIFY(answerer.boxes[0].text.contains(device_id_text()));
+    QCOMPARE(panel->channel()->peer_device_id(), m_device_id);
+    QCOMPARE(panel->channel()->peer_name(), QStringLiteral("E2E-Host"));
+    QCOMPARE(vault.get_pinned_fingerprint(m_device_id), m_fingerprint);
+    QVERIFY(m_desk->disconnect(panel));
+}
+
+void E2eOperatorTest::pinned_host_passes_by_id_and_address()
+{
+    QCOMPARE(m_desk->window().vault().get_pinned_fingerprint(m_device_id), m_fingerprint);
+    for (const QString &target : {device_id_text(), address()}) {
+        RemoteSessionWidget *panel = m_desk->connect(target, m_password, "full");
+        QVERIFY2(panel, qPrintable(target));
+        QCOMPARE(m_desk->answerer().titles(), QStringList());
+        QCOMPARE(panel->channel()->peer_fingerprint(), m_fingerprint);
+        QCOMPARE(panel->channel()->session_mode(), QStringLiteral("full"));
+        QVERIFY(m_desk->disconnect(panel));
     }
 }
 
-void E2eOperatorTest::pinned_fingerprint_passes_and_guards()
+void E2eOperatorTest::changed_fingerprint_refused()
 {
+    // The window's pin stands for the host's key: one that answers with another is refused.
     auto r = request(m_password, QStringLiteral("full"));
-    r.trust_callback = [](const QString &, const QString &) {
-        qWarning("asked to trust a pinned host");
-        return false;
-    };
-    OperatorSession s(network_engine::connect_to_remote_device(r));
-    QCOMPARE(s.channel()->peer_fingerprint(), m_fingerprint);
-
     r.expected_fingerprint = QStringLiteral("0000:0000:0000:0000:0000:0000:0000:0000");
     try {
         network_engine::connect_to_remote_device(r);
@@ -169,55 +256,26 @@ void E2eOperatorTest::pinned_fingerprint_passes_and_guards()
     }
 }
 
-void E2eOperatorTest::device_id_found_through_lan_discovery()
+void E2eOperatorTest::screen_pattern_reaches_canvas()
 {
-    network_engine::R17LanDiscoveryService lan(*m_identity);
-    try {
-        lan.start();
-    } catch (const SecurityError &e) {
-        // With both machines on 127.0.0.1 the host already holds the discovery port.
-        QSKIP(qPrintable(QStringLiteral("discovery port taken on this machine: ") + e.message()));
-    }
-    const auto heard = [&] {
-        for (const auto &peer : lan.get_active_peers())
-            if (peer.id == m_device_id)
-                return true;
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(heard(), 10000);
-    auto r = request(m_password, QStringLiteral("full"));
-    r.target_input = crypto_protocol::format_device_id(m_device_id);
-    r.lan_discovery = &lan;
-    OperatorSession s(network_engine::connect_to_remote_device(r));
-    QCOMPARE(s.channel()->peer_device_id(), m_device_id);
-    lan.stop();
-}
-
-void E2eOperatorTest::screen_pattern_reaches_operator()
-{
-    auto s = open(QStringLiteral("full"));
-    s->start_video();
-    QString last = QStringLiteral("no frame");
-    const auto frame = s->await_frame(20s, [&](const os_bridge::DecodedImage &image) {
-        last = pattern_check::mismatch(image, s->remote_width(), s->remote_height());
-        return last.isEmpty();
-    });
-    QVERIFY2(frame, qPrintable(last));
-    QCOMPARE(s->remote_width(), 1920);
-    QCOMPARE(s->remote_height(), 1080);
+    RemoteSessionWidget *panel = m_desk->connect(address(), m_password, "full");
+    QVERIFY(panel);
+    const QString wrong = OperatorDesk::await_pattern(panel, 20s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void E2eOperatorTest::click_and_text_arrive_on_host()
 {
-    auto s = open_showing(QStringLiteral("full"));
-    QVERIFY(s);
-    const QPoint at(1300, 700);
-    click(*s, at);
-    s->send(crypto_protocol::MSG_INPUT_KEY, msg::key_text(QStringLiteral("Merhaba e2e")));
+    RemoteSessionWidget *panel = open_showing(QStringLiteral("full"));
+    QVERIFY(panel);
+    const auto [at, remote] = canvas_point(panel, 0.68, 0.65);
+    QVERIFY(remote.x() >= 0);
+    click_canvas(panel, at);
+    QTest::keyClicks(panel->ui().canvas, QStringLiteral("Merhaba e2e"));
     ProbeLog probe(m_probe_log);
     QVERIFY2(probe.wait_until(10s,
-                 [&] {
-                     return probe.clicks().contains(at)
+                 [&, remote = remote] {
+                     return probe.clicks().contains(remote)
                          && probe.text().contains(QLatin1String("Merhaba e2e"));
                  }),
         qPrintable(QStringLiteral("probe saw text '%1' and %2 clicks")
@@ -225,11 +283,58 @@ void E2eOperatorTest::click_and_text_arrive_on_host()
                        .arg(probe.clicks().size())));
 }
 
+void E2eOperatorTest::view_mode_shows_screen_injects_nothing()
+{
+    RemoteSessionWidget *view = open_showing(QStringLiteral("view"));
+    QVERIFY(view);
+    QCOMPARE(view->channel()->session_mode(), QStringLiteral("view"));
+    const auto [dropped_at, dropped] = canvas_point(view, 0.21, 0.28);
+    click_canvas(view, dropped_at);
+    QTest::keyClicks(view->ui().canvas, QStringLiteral("gorunmez"));
+    // The host handles one session's records in order, so whatever the view session could
+    // have injected comes before its close and so before anything of the next session.
+    QVERIFY(m_desk->disconnect(view));
+
+    RemoteSessionWidget *full = open_showing(QStringLiteral("full"));
+    QVERIFY(full);
+    const auto [marker_at, marker] = canvas_point(full, 0.78, 0.83);
+    click_canvas(full, marker_at);
+    ProbeLog probe(m_probe_log);
+    QVERIFY(probe.wait_until(10s, [&, marker = marker] {
+        return probe.clicks().contains(marker);
+    }));
+    QVERIFY(!probe.clicks().contains(dropped));
+    QVERIFY(!probe.text().contains(QLatin1String("gorunmez")));
+}
+
+void E2eOperatorTest::wrong_password_shows_failure_box()
+{
+    QVERIFY(!m_desk->connect(address(), QStringLiteral("yanlis-parola"), "full"));
+    QCOMPARE(m_desk->answerer().titles(), QStringList{QStringLiteral("Şifreli Bağlantı Hatası")});
+    QVERIFY(m_desk->window().client_sessions().isEmpty());
+    // The refusal leaves the host serving.
+    m_desk->answerer().boxes.clear();
+    RemoteSessionWidget *panel = m_desk->connect(address(), m_password, "full");
+    QVERIFY(panel);
+    QCOMPARE(m_desk->answerer().titles(), QStringList());
+}
+
+void E2eOperatorTest::closing_session_keeps_window_running()
+{
+    RemoteSessionWidget *panel = open_showing(QStringLiteral("full"));
+    QVERIFY(panel);
+    QVERIFY(m_desk->disconnect(panel));
+    QVERIFY(m_desk->window().isVisible());
+    QVERIFY(m_desk->window().host_server().running());
+    // run_e2e.sh checks afterwards that the host's program is still running and quits cleanly.
+    QCOMPARE(m_desk->answerer().titles(), QStringList());
+}
+
 void E2eOperatorTest::remote_folder_listing()
 {
-    auto s = open(QStringLiteral("full"));
-    s->send(crypto_protocol::MSG_FILE_REQ, msg::file_request(QStringLiteral("list"), QString()));
-    const auto reply = s->await_record(crypto_protocol::MSG_FILE_RESP, 10s);
+    OperatorSession s(network_engine::connect_to_remote_device(request(m_password, "full")));
+    s.send(crypto_protocol::MSG_FILE_REQ, msg::file_request(QStringLiteral("list"), QString()));
+    const auto reply = s.await_record(crypto_protocol::MSG_FILE_RESP, 10s);
     QVERIFY(reply);
     const msg::FileResponse listing = msg::read_file_response(*reply);
     QVERIFY(listing.ok);
@@ -244,75 +349,39 @@ void E2eOperatorTest::remote_folder_listing()
 
 void E2eOperatorTest::remote_command_refused_while_shell_off()
 {
-    // The host starts with remote commands off; turning them on needs its security page.
-    auto s = open(QStringLiteral("full"));
-    s->send(crypto_protocol::MSG_CMD_REQ, msg::command_request(QStringLiteral("echo e2e")));
-    const auto reply = s->await_record(crypto_protocol::MSG_CMD_RESP, 10s);
-    QVERIFY(reply);
-    QCOMPARE(msg::read_command_response(*reply).output,
-        QStringLiteral("Uzaktan komut çalıştırma bu bilgisayarda kapalı."));
-}
-
-void E2eOperatorTest::view_mode_shows_screen_injects_nothing()
-{
-    auto view = open_showing(QStringLiteral("view"));
-    QVERIFY(view);
-    QCOMPARE(view->channel()->session_mode(), QStringLiteral("view"));
-    const QPoint dropped(400, 300);
-    click(*view, dropped);
-    view->send(crypto_protocol::MSG_INPUT_KEY, msg::key_text(QStringLiteral("gorunmez")));
-    // The pong proves the host handled the input above; a click of a full session after it is
-    // delivered by the X server after anything the view session could have injected.
-    QVERIFY(view->ping_barrier(10s));
-    auto full = open_showing(QStringLiteral("full"));
-    QVERIFY(full);
-    const QPoint marker(1500, 900);
-    click(*full, marker);
-    ProbeLog probe(m_probe_log);
-    QVERIFY(probe.wait_until(10s, [&] {
-        return probe.clicks().contains(marker);
-    }));
-    QVERIFY(!probe.clicks().contains(dropped));
-    QVERIFY(!probe.text().contains(QLatin1String("gorunmez")));
-}
-
-void E2eOperatorTest::wrong_password_refused()
-{
-    try {
-        network_engine::connect_to_remote_device(
-            request(QStringLiteral("yanlis-parola"), QStringLiteral("full")));
-        QFAIL("a wrong password was accepted");
-    } catch (const SecurityError &e) {
-        QCOMPARE(e.reason(), ErrorReason::WrongPassword);
-    }
-    // The refusal leaves the host serving.
-    auto s = open(QStringLiteral("file_only"));
-    QCOMPARE(s->channel()->session_mode(), QStringLiteral("file_only"));
-}
-
-void E2eOperatorTest::lan_pick_on_connection_centre()
-{
-    QSKIP("picking the LAN peer on page 0 needs the connection centre (issue 8)");
-}
-
-void E2eOperatorTest::fingerprint_dialog_then_pin()
-{
-    QSKIP("the fingerprint dialog and its pin need the connection centre (issue 8)");
+    // The host starts with remote commands off.
+    RemoteSessionWidget *panel = m_desk->connect(address(), m_password, "full");
+    QVERIFY(panel);
+    const RemoteSessionUi &ui = panel->ui();
+    QTest::mouseClick(ui.btn_toggle_drawer, Qt::LeftButton);
+    QTest::keyClicks(ui.inp_remote_cmd, QStringLiteral("echo e2e"));
+    QTest::mouseClick(ui.btn_remote_cmd_run, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.txt_cmd_output->toPlainText().contains(QStringLiteral(
+                                 "Uzaktan komut çalıştırma bu bilgisayarda kapalı.")),
+        10000);
 }
 
 void E2eOperatorTest::chat_both_ways()
 {
-    QSKIP("chat through the panel needs the operator's main window with page 0 (issue 8)");
+    QSKIP("the host shows no chat its user could answer yet");
 }
 
 void E2eOperatorTest::clipboard_both_ways()
 {
-    QSKIP("clipboard through the panel needs the operator's main window with page 0 (issue 8)");
+    RemoteSessionWidget *panel = open_showing(QStringLiteral("full"));
+    QVERIFY(panel);
+    const QString to_host = QStringLiteral("Operatörden pano: ğüşiöç");
+    QApplication::clipboard()->setText(to_host);
+    QTRY_COMPARE_WITH_TIMEOUT(host_clipboard(), to_host, 10000);
+
+    const QString to_operator = QStringLiteral("Ana makineden pano: İĞÜ");
+    set_host_clipboard(to_operator);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), to_operator, 10000);
 }
 
 void E2eOperatorTest::remote_command_allowed_by_policy()
 {
-    QSKIP("allowing the shell needs the host's security page, which no issue has built yet");
+    QSKIP("allowing the shell needs the host's security page, which is not built yet");
 }
 
 QTEST_MAIN(E2eOperatorTest)

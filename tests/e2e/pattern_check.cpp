@@ -61,4 +61,16 @@ QString mismatch(const os_bridge::DecodedImage &image, int remote_width, int rem
     return {};
 }
 
+QString mismatch(const QImage &image, int remote_width, int remote_height)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    os_bridge::DecodedImage decoded;
+    decoded.width = rgb.width();
+    decoded.height = rgb.height();
+    decoded.rgb.reserve(rgb.width() * rgb.height() * 3);
+    for (int y = 0; y < rgb.height(); ++y)
+        decoded.rgb.append(reinterpret_cast<const char *>(rgb.constScanLine(y)), rgb.width() * 3);
+    return mismatch(decoded, remote_width, remote_height);
+}
+
 } // namespace pattern_check

@@ -1,6 +1,7 @@
 // pattern_check - whether a decoded remote screen shows the end-to-end test pattern.
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include "components/os_bridge.h"
@@ -15,5 +16,7 @@ inline constexpr int TOLERANCE = 40;
 /// screen of remote_width x remote_height scaled to its own size; else the first cell that
 /// is not, with the colours seen and expected.
 QString mismatch(const os_bridge::DecodedImage &image, int remote_width, int remote_height);
+/// The same for a picture as the operator's canvas holds it.
+QString mismatch(const QImage &image, int remote_width, int remote_height);
 
 } // namespace pattern_check

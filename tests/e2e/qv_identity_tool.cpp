@@ -18,7 +18,8 @@ int usage()
 {
     std::fprintf(stderr,
         "usage: qv_identity_tool set-unattended-password [PASSWORD] | set-listen-port N |\n"
-        "       set-device-name NAME | device-id | fingerprint | listen-port\n");
+        "       set-relay-port N | set-web-port N | set-device-name NAME | device-id |\n"
+        "       fingerprint | listen-port\n");
     return 2;
 }
 
@@ -45,6 +46,10 @@ int run(const QStringList &args)
         identity.set_unattended_password(password_argument(args));
     else if (command == QLatin1String("set-listen-port") && args.size() == 3)
         identity.set_listen_port(args[2].toInt());
+    else if (command == QLatin1String("set-relay-port") && args.size() == 3)
+        identity.set_relay_port(args[2].toInt());
+    else if (command == QLatin1String("set-web-port") && args.size() == 3)
+        identity.set_web_port(args[2].toInt());
     else if (command == QLatin1String("set-device-name") && args.size() == 3)
         identity.set_device_name(args[2]);
     else if (command == QLatin1String("device-id"))

@@ -22,6 +22,7 @@ qv_machines_up || fail "machines"
 qv_host_identity "$identity_tool" "$password" || fail "host identity"
 device_id=$(qv_on host "$identity_tool" device-id) || fail "device ID"
 fingerprint=$(qv_on host "$identity_tool" fingerprint) || fail "fingerprint"
+qv_operator_identity "$identity_tool" || fail "operator identity"
 # A folder and a file in the host's transfer root, for the remote folder listing.
 mkdir -p "$qv_work/host/home/Quorvel_Dosyalar/Belgeler"
 printf 'rapor\n' >"$qv_work/host/home/Quorvel_Dosyalar/e2e_rapor.txt"
@@ -37,7 +38,7 @@ qv_say "operator test against $device_id at $qv_host_ip:$qv_host_port ($qv_mode)
 qv_on operator env QV_E2E_MODE="$qv_mode" QV_E2E_HOST_ADDR="$qv_host_ip" \
     QV_E2E_HOST_PORT="$qv_host_port" QV_E2E_HOST_DEVICE_ID="$device_id" \
     QV_E2E_HOST_FINGERPRINT="$fingerprint" QV_E2E_PROBE_LOG="$probe_log" \
-    QV_E2E_HOST_PASSWORD="$password" \
+    QV_E2E_HOST_PASSWORD="$password" QV_E2E_HOST_DISPLAY="${qv_display[host]}" \
     timeout -k 5 100 "$operator_test" || fail "operator test"
 
 # Closing the sessions must leave the host's programs running, and they must quit cleanly.

@@ -1,0 +1,42 @@
+// OperatorDesk - the person at the operator machine: the application's real main window on this
+// machine's display, used through its widgets (page 0's connect form, the session panel), with
+// every modal box it opens recorded and answered by a timer, as a person would click it.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QString>
+
+#include "tests/app/connect/modal_answerer.h"
+
+class ConnectionCenterPage;
+class InteractiveRemoteCanvas;
+class R17RemoteDesktopMainWindow;
+class RemoteSessionWidget;
+
+class OperatorDesk
+{
+public:
+    OperatorDesk();
+    ~OperatorDesk();
+    OperatorDesk(const OperatorDesk &) = delete;
+    OperatorDesk &operator=(const OperatorDesk &) = delete;
+
+    R17RemoteDesktopMainWindow &window() { return *m_window; }
+    ConnectionCenterPage &centre() const;
+    ModalAnswerer &answerer() { return m_answerer; }
+
+    /// Goes to page 0, types the target and the password, picks the mode and presses connect.
+    /// Returns the panel of the session that opened, or null when none did.
+    RemoteSessionWidget *connect(
+        const QString &target, const QString &password, const QString &mode);
+    /// Waits until the panel's canvas shows the host's pattern: empty, or what was wrong last.
+    static QString await_pattern(RemoteSessionWidget *panel, std::chrono::milliseconds timeout);
+    /// Presses the panel's disconnect button; true once the session has left the window's list.
+    bool disconnect(RemoteSessionWidget *panel);
+
+private:
+    ModalAnswerer m_answerer;
+    std::unique_ptr<R17RemoteDesktopMainWindow> m_window;
+};
