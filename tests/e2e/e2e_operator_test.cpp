@@ -4,6 +4,7 @@
 // A few cases talk to the host through the network components, for what the window's steps
 // leave unchecked (a changed fingerprint, the remote folder listing).
 #include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,15 +57,35 @@ void click_canvas(RemoteSessionWidget *panel, const QPoint &at)
     QTest::mouseClick(panel->ui().canvas, Qt::LeftButton, {}, at);
 }
 
-/// xclip on the host's display, as a program there would use its clipboard.
-void start_xclip(QProcess &xclip, const QStringList &args)
+/// A program on the host's display, as the host's user would run it there.
+void start_on_host(QProcess &process, const QString &program, const QStringList &args)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), env("QV_E2E_HOST_DISPLAY"));
-    xclip.setProcessEnvironment(environment);
-    xclip.setStandardErrorFile(QProcess::nullDevice());
-    xclip.start(QStringLiteral("xclip"),
+    process.setProcessEnvironment(environment);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, args);
+}
+
+void start_xclip(QProcess &xclip, const QStringList &args)
+{
+    start_on_host(xclip, QStringLiteral("xclip"),
         QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + args);
+}
+
+/// xdotool on the host's display: what it printed, or no value when it failed.
+std::optional<QString> host_xdotool(const QStringList &args)
+{
+    QProcess xdotool;
+    start_on_host(xdotool, QStringLiteral("xdotool"), args);
+    if (!xdotool.waitForFinished(5000)) {
+        xdotool.kill();
+        xdotool.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
 
 QString host_clipboard()
@@ -126,8 +147,8 @@ private slots:
     void closing_session_keeps_window_running();
     void remote_folder_listing();
     void remote_command_refused_while_shell_off();
-    void chat_both_ways();
     void clipboard_both_ways();
+    void chat_both_ways();
     void remote_command_allowed_by_policy();
 };
 
@@ -363,7 +384,36 @@ void E2eOperatorTest::remote_command_refused_while_shell_off()
 
 void E2eOperatorTest::chat_both_ways()
 {
-    QSKIP("the host shows no chat its user could answer yet");
+    RemoteSessionWidget *panel = m_desk->connect(address(), m_password, "full");
+    QVERIFY(panel);
+    const RemoteSessionUi &ui = panel->ui();
+    QTest::mouseClick(ui.btn_toggle_drawer, Qt::LeftButton);
+    QTest::keyClicks(ui.inp_chat_msg, QStringLiteral("Merhaba ana makine"));
+    QTest::mouseClick(ui.btn_chat_send, Qt::LeftButton);
+
+    // The host's user gets a chat window of this operator.
+    std::optional<QString> found;
+    QTRY_VERIFY_WITH_TIMEOUT((found = host_xdotool({QStringLiteral("search"),
+                                  QStringLiteral("--name"), QStringLiteral("^Sohbet — ")}))
+            && !found->isEmpty(),
+        10000);
+    const QString chat_window = found->section(QLatin1Char('\n'), 0, 0);
+    // No window manager there: the user's click on the window is a focus change.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        host_xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), chat_window}), 5000);
+    // What the window lists, copied out of it as its user would: back from the answer field
+    // to the history, select all, copy.
+    QVERIFY(host_xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab"),
+        QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        host_clipboard().contains(QLatin1String(": Merhaba ana makine")), 10000);
+
+    QVERIFY(host_xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    QVERIFY(host_xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+        QStringLiteral("Merhaba operator")}));
+    QVERIFY(host_xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ui.txt_chat_history->toPlainText().contains(QLatin1String("Merhaba operator")), 10000);
 }
 
 void E2eOperatorTest::clipboard_both_ways()
