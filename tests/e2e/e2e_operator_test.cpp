@@ -431,7 +431,7 @@ void E2eOperatorTest::clipboard_both_ways()
 
 void E2eOperatorTest::remote_command_allowed_by_policy()
 {
-    QSKIP("allowing the shell needs the host's security page, which is not built yet");
+    QSKIP("ticking the shell box on the host's page 5 is not driven from here yet");
 }
 
 QTEST_MAIN(E2eOperatorTest)

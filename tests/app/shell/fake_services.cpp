@@ -134,7 +134,7 @@ public:
         return true;
     }
     void send_clipboard(const QString &text) override { m_log->clipboard_sent.append(text); }
-    QString file_root() const override { return QString(); }
+    QString file_root() const override { return m_log->file_root; }
     R17HostServer *engine() override { return nullptr; }
 
 private:
