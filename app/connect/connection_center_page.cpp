@@ -172,6 +172,11 @@ void ConnectionCenterPage::_on_host_security_policy_changed(const HostAccessChoi
     m_policy->_on_host_security_policy_changed(choice);
 }
 
+void ConnectionCenterPage::apply_host_security_policy(const HostAccessChoice &choice)
+{
+    _on_host_security_policy_changed(choice);
+}
+
 void ConnectionCenterPage::ask_incoming_approval(const QString &client_id,
     const QString &client_text, const QString &mode, const ApprovalHolderPtr &holder)
 {

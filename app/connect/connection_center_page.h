@@ -57,6 +57,7 @@ public:
     QVector<QBoxLayout *> responsive_rows() const override;
     const LocalAccessUi *local_access() const override { return &m_access; }
     void start_loopback_test() override;
+    void apply_host_security_policy(const HostAccessChoice &choice) override;
     void ask_incoming_approval(const QString &client_id, const QString &client_text,
         const QString &mode, const ApprovalHolderPtr &holder) override;
     void on_sessions_changed() override;

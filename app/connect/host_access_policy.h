@@ -5,19 +5,11 @@
 
 #include <QString>
 
+#include "app/shell/host_access_choice.h"
+
 class AppHub;
 class IncomingApproval;
 class QLineEdit;
-
-/// The incoming-access choices of the security page.
-struct HostAccessChoice
-{
-    /// "full", "view" or "file_only"; empty means "full".
-    QString mode;
-    bool require_approval = false;
-    bool allow_remote_shell = false;
-    bool allow_unattended_setup = false;
-};
 
 class HostAccessPolicy
 {

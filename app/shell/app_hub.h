@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+struct HostAccessChoice;
 class HostService;
 class LanService;
 class QWidget;
@@ -73,6 +74,10 @@ public:
     virtual void set_header_id_text(const QString &text) = 0;
     /// Parent for message boxes and dialogs.
     virtual QWidget *dialog_parent() = 0;
+
+    /// The security page's incoming-access choices, applied to the host server by the
+    /// connection centre, which also records the change in the audit log.
+    virtual void apply_host_security_policy(const HostAccessChoice &choice) = 0;
 
     /// Host-server thread: asks the local user through the GUI thread and waits, at most
     /// APPROVAL_TIMEOUT_SECS; a time-out refuses. Returns (approved, mode).

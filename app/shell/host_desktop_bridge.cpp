@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "app/shell/host_chat_window.h"
 #include "app/shell/host_service.h"
 
 HostDesktopBridge::HostDesktopBridge(HostService &host, QObject *parent)
@@ -11,7 +12,7 @@ HostDesktopBridge::HostDesktopBridge(HostService &host, QObject *parent)
 {
     connect(this, &HostDesktopBridge::_remote_clipboard, this,
         &HostDesktopBridge::_apply_remote_clipboard, Qt::QueuedConnection);
-    connect(this, &HostDesktopBridge::_remote_chat, this, &HostDesktopBridge::chat_arrived,
+    connect(this, &HostDesktopBridge::_remote_chat, this, &HostDesktopBridge::_show_remote_chat,
         Qt::QueuedConnection);
     if (QClipboard *clipboard = QGuiApplication::clipboard())
         connect(clipboard, &QClipboard::dataChanged, this,
@@ -20,9 +21,28 @@ HostDesktopBridge::HostDesktopBridge(HostService &host, QObject *parent)
     m_host.set_on_clipboard([this](const QString &, const QString &text) {
         emit _remote_clipboard(text);
     });
-    m_host.set_on_chat([this](const QString &, const QString &sender, const QString &text) {
-        emit _remote_chat(sender, text);
-    });
+    m_host.set_on_chat(
+        [this](const QString &client_id, const QString &sender, const QString &text) {
+            emit _remote_chat(client_id, sender, text);
+        });
+}
+
+HostDesktopBridge::~HostDesktopBridge() = default;
+
+HostChatWindow *HostDesktopBridge::chat_window(const QString &client_id) const
+{
+    const auto it = m_chat_windows.find(client_id);
+    return it == m_chat_windows.end() ? nullptr : it->second.get();
+}
+
+void HostDesktopBridge::_show_remote_chat(
+    const QString &client_id, const QString &sender, const QString &text)
+{
+    std::unique_ptr<HostChatWindow> &window = m_chat_windows[client_id];
+    if (!window)
+        window = std::make_unique<HostChatWindow>(m_host, client_id, sender);
+    window->add_remote_line(sender, text);
+    emit chat_arrived(sender, text);
 }
 
 void HostDesktopBridge::_apply_remote_clipboard(const QString &text)

@@ -14,6 +14,7 @@
 #include "app/session/remote_client_worker.h"
 #include "app/shell/default_page_factory.h"
 #include "app/shell/engine_service_factory.h"
+#include "app/shell/host_access_choice.h"
 #include "app/shell/host_desktop_bridge.h"
 #include "app/shell/page_navigator.h"
 #include "app/shell/relay_status_pill.h"
@@ -296,6 +297,13 @@ void R17RemoteDesktopMainWindow::set_header_id_text(const QString &text)
 QWidget *R17RemoteDesktopMainWindow::dialog_parent()
 {
     return this;
+}
+
+void R17RemoteDesktopMainWindow::apply_host_security_policy(const HostAccessChoice &choice)
+{
+    // Page 0 owns the policy slot; the security page only holds the widgets.
+    if (ShellPage *centre = m_pages.value(PAGE_CONNECT))
+        centre->apply_host_security_policy(choice);
 }
 
 void R17RemoteDesktopMainWindow::_switch_nav_page(int index)

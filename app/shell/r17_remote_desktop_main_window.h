@@ -62,6 +62,7 @@ public:
     void apply_responsive_layout() override;
     void set_header_id_text(const QString &text) override;
     QWidget *dialog_parent() override;
+    void apply_host_security_policy(const HostAccessChoice &choice) override;
     std::pair<bool, QString> request_incoming_session_approval(const QString &client_id,
         const QString &client_name, const QString &peer_ip, const QString &mode) override;
 

@@ -7,6 +7,7 @@
 
 #include "app/shell/approval_holder.h"
 
+struct HostAccessChoice;
 struct LocalAccessUi;
 class QBoxLayout;
 class QWidget;
@@ -36,6 +37,8 @@ public:
     virtual const LocalAccessUi *local_access() const { return nullptr; }
     /// Connection centre only: opens a session to this machine itself (the empty-state card).
     virtual void start_loopback_test() { }
+    /// Connection centre only: applies the security page's incoming-access choices.
+    virtual void apply_host_security_policy(const HostAccessChoice &choice) { Q_UNUSED(choice) }
     /// Connection centre only: asks the local user about an incoming connection and answers
     /// the holder. A page without the question refuses.
     virtual void ask_incoming_approval(const QString &client_id, const QString &client_text,

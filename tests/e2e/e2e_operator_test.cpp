@@ -4,21 +4,26 @@
 // A few cases talk to the host through the network components, for what the window's steps
 // leave unchecked (a changed fingerprint, the remote folder listing).
 #include <memory>
+#include <optional>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTextEdit>
 #include <QtTest>
 
 #include "app/panel/remote_session_widget.h"
+#include "app/security/security_audit_page.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "app/session/session_messages.h"
 #include "app/shell/host_service.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
+#include "app/startup/font_registrar.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 #include "tests/e2e/operator_desk.h"
@@ -56,15 +61,35 @@ void click_canvas(RemoteSessionWidget *panel, const QPoint &at)
     QTest::mouseClick(panel->ui().canvas, Qt::LeftButton, {}, at);
 }
 
-/// xclip on the host's display, as a program there would use its clipboard.
-void start_xclip(QProcess &xclip, const QStringList &args)
+/// A program on the host's display, as the host's user would run it there.
+void start_on_host(QProcess &process, const QString &program, const QStringList &args)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), env("QV_E2E_HOST_DISPLAY"));
-    xclip.setProcessEnvironment(environment);
-    xclip.setStandardErrorFile(QProcess::nullDevice());
-    xclip.start(QStringLiteral("xclip"),
+    process.setProcessEnvironment(environment);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, args);
+}
+
+void start_xclip(QProcess &xclip, const QStringList &args)
+{
+    start_on_host(xclip, QStringLiteral("xclip"),
         QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + args);
+}
+
+/// xdotool on the host's display: what it printed, or no value when it failed.
+std::optional<QString> host_xdotool(const QStringList &args)
+{
+    QProcess xdotool;
+    start_on_host(xdotool, QStringLiteral("xdotool"), args);
+    if (!xdotool.waitForFinished(5000)) {
+        xdotool.kill();
+        xdotool.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
 }
 
 QString host_clipboard()
@@ -102,6 +127,12 @@ private:
     /// would before clicking: the host ignores input until a frame has gone out.
     RemoteSessionWidget *open_showing(const QString &mode);
     network_engine::ConnectRequest request(const QString &password, const QString &mode);
+    /// Clicks the host's display where `widget` of this machine's window has the point `at`.
+    bool click_on_host(QWidget *widget, const QPoint &at);
+    /// Clicks the host's remote-shell box on its page 5.
+    bool toggle_host_remote_shell();
+    /// Runs a command through a new session's drawer; the output view's text.
+    QString run_remote_command(const QString &command);
 
     std::unique_ptr<OperatorDesk> m_desk;
     QString m_host;
@@ -126,8 +157,8 @@ private slots:
     void closing_session_keeps_window_running();
     void remote_folder_listing();
     void remote_command_refused_while_shell_off();
-    void chat_both_ways();
     void clipboard_both_ways();
+    void chat_both_ways();
     void remote_command_allowed_by_policy();
 };
 
@@ -363,7 +394,36 @@ void E2eOperatorTest::remote_command_refused_while_shell_off()
 
 void E2eOperatorTest::chat_both_ways()
 {
-    QSKIP("the host shows no chat its user could answer yet");
+    RemoteSessionWidget *panel = m_desk->connect(address(), m_password, "full");
+    QVERIFY(panel);
+    const RemoteSessionUi &ui = panel->ui();
+    QTest::mouseClick(ui.btn_toggle_drawer, Qt::LeftButton);
+    QTest::keyClicks(ui.inp_chat_msg, QStringLiteral("Merhaba ana makine"));
+    QTest::mouseClick(ui.btn_chat_send, Qt::LeftButton);
+
+    // The host's user gets a chat window of this operator.
+    std::optional<QString> found;
+    QTRY_VERIFY_WITH_TIMEOUT((found = host_xdotool({QStringLiteral("search"),
+                                  QStringLiteral("--name"), QStringLiteral("^Sohbet — ")}))
+            && !found->isEmpty(),
+        10000);
+    const QString chat_window = found->section(QLatin1Char('\n'), 0, 0);
+    // No window manager there: the user's click on the window is a focus change.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        host_xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), chat_window}), 5000);
+    // What the window lists, copied out of it as its user would: back from the answer field
+    // to the history, select all, copy.
+    QVERIFY(host_xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab"),
+        QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        host_clipboard().contains(QLatin1String(": Merhaba ana makine")), 10000);
+
+    QVERIFY(host_xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    QVERIFY(host_xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+        QStringLiteral("Merhaba operator")}));
+    QVERIFY(host_xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ui.txt_chat_history->toPlainText().contains(QLatin1String("Merhaba operator")), 10000);
 }
 
 void E2eOperatorTest::clipboard_both_ways()
@@ -379,10 +439,107 @@ void E2eOperatorTest::clipboard_both_ways()
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), to_operator, 10000);
 }
 
-void E2eOperatorTest::remote_command_allowed_by_policy()
+bool E2eOperatorTest::click_on_host(QWidget *widget, const QPoint &at)
 {
-    QSKIP("allowing the shell needs the host's security page, which is not built yet");
+    // X takes device pixels; the program scales its widgets by the screen's pixel density.
+    const QPoint global = widget->mapToGlobal(at) * widget->devicePixelRatioF();
+    // No --sync: it waits for the pointer to move, forever when it is there already.
+    return bool(host_xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+        QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")}));
 }
 
-QTEST_MAIN(E2eOperatorTest)
+bool E2eOperatorTest::toggle_host_remote_shell()
+{
+    // Qt's widgets have no X windows of their own. The same program on a screen of the same
+    // size lays its pages out alike, so this machine's window shows where the host's box is.
+    R17RemoteDesktopMainWindow &mine = m_desk->window();
+    mine._switch_nav_page(PAGE_SECURITY);
+    QTest::qWait(100);
+    const auto *security = dynamic_cast<SecurityAuditPage *>(mine.page(PAGE_SECURITY));
+    if (!security)
+        return false;
+    QCheckBox *box = security->ui().chk_allow_remote_shell;
+    return click_on_host(box, QPoint(8, box->height() / 2));
+}
+
+QString E2eOperatorTest::run_remote_command(const QString &command)
+{
+    RemoteSessionWidget *panel = m_desk->connect(address(), m_password, "full");
+    if (!panel)
+        return QStringLiteral("no session");
+    const RemoteSessionUi &ui = panel->ui();
+    QTest::mouseClick(ui.btn_toggle_drawer, Qt::LeftButton);
+    QTest::keyClicks(ui.inp_remote_cmd, command);
+    QTest::mouseClick(ui.btn_remote_cmd_run, Qt::LeftButton);
+    // The output view holds the command line first, then the host's answer.
+    const auto answered = [&] {
+        return ui.txt_cmd_output->toPlainText().split(QLatin1Char('\n')).size() > 1;
+    };
+    const QString output = QTest::qWaitFor(answered, 10000) ? ui.txt_cmd_output->toPlainText()
+                                                            : QStringLiteral("no answer");
+    m_desk->disconnect(panel);
+    return output;
+}
+
+void E2eOperatorTest::remote_command_allowed_by_policy()
+{
+    // The host's user raises the program's window over the input probe, opens page 5 and
+    // ticks "Uzaktan komut çalıştırmaya izin ver".
+    const std::optional<QString> found = host_xdotool(
+        {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Quorvel v")});
+    QVERIFY(found && !found->isEmpty());
+    const QString app_window = found->section(QLatin1Char('\n'), 0, 0);
+    QVERIFY(host_xdotool({QStringLiteral("windowraise"), app_window}));
+    // The window fitter sizes each window by its own start; at the host's size this machine's
+    // window lays out as the host's.
+    const std::optional<QString> geometry =
+        host_xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), app_window});
+    QVERIFY(geometry);
+    QMap<QString, int> values;
+    for (const QString &line : geometry->split(QLatin1Char('\n')))
+        values.insert(
+            line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+    const qreal ratio = m_desk->window().devicePixelRatioF();
+    m_desk->window().setGeometry(QRectF(values.value(QStringLiteral("X")) / ratio,
+        values.value(QStringLiteral("Y")) / ratio, values.value(QStringLiteral("WIDTH")) / ratio,
+        values.value(QStringLiteral("HEIGHT")) / ratio)
+                                     .toRect());
+    QTest::qWait(200);
+    QPushButton *nav = m_desk->window().frame().nav_buttons.value(PAGE_SECURITY);
+    QVERIFY(nav);
+    QVERIFY(click_on_host(nav, nav->rect().center()));
+    QVERIFY(toggle_host_remote_shell());
+    const QString allowed = run_remote_command(QStringLiteral("echo e2e-izinli"));
+    QVERIFY2(allowed.split(QLatin1Char('\n')).contains(QStringLiteral("e2e-izinli")),
+        qPrintable(allowed));
+
+    // Unticked again, the host refuses once more.
+    QVERIFY(toggle_host_remote_shell());
+    const QString refused = run_remote_command(QStringLiteral("echo e2e-yine"));
+    QVERIFY2(refused.contains(QStringLiteral("Uzaktan komut çalıştırma bu bilgisayarda kapalı.")),
+        qPrintable(refused));
+    QVERIFY(!refused.split(QLatin1Char('\n')).contains(QStringLiteral("e2e-yine")));
+}
+
+int main(int argc, char **argv)
+{
+    // The program's own look (see its main), so that this machine's window lays out as the
+    // host's does; the case that ticks a box on the host's page 5 relies on it.
+    for (const char *name : {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "1");
+    }
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    FontRegistrar::register_application_fonts();
+    QApplication::setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));
+    E2eOperatorTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "e2e_operator_test.moc"

@@ -98,6 +98,7 @@ public:
     void apply_responsive_layout() override { }
     void set_header_id_text(const QString &) override { }
     QWidget *dialog_parent() override { return &window; }
+    void apply_host_security_policy(const HostAccessChoice &) override { }
     std::pair<bool, QString> request_incoming_session_approval(
         const QString &, const QString &, const QString &, const QString &mode) override
     {

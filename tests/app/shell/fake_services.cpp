@@ -126,9 +126,15 @@ public:
         m_log->disconnected_peers.append(id);
         return true;
     }
-    bool send_chat(const QString &, const QString &) override { return true; }
+    bool send_chat(const QString &client_id, const QString &text) override
+    {
+        if (m_log->chat_send_fails)
+            return false;
+        m_log->chat_sent.append(client_id + QLatin1Char('|') + text);
+        return true;
+    }
     void send_clipboard(const QString &text) override { m_log->clipboard_sent.append(text); }
-    QString file_root() const override { return QString(); }
+    QString file_root() const override { return m_log->file_root; }
     R17HostServer *engine() override { return nullptr; }
 
 private:

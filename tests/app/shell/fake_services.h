@@ -26,6 +26,10 @@ struct FakeServiceLog
     QMap<QString, HostService::SessionInfo> incoming;
     QStringList disconnected_peers;
     QStringList clipboard_sent;
+    /// "client id|text" of each chat line this machine's user sent.
+    QStringList chat_sent;
+    bool chat_send_fails = false;
+    QString file_root;
     network_engine::R17HostServer::ClipboardCallback on_clipboard;
     network_engine::R17HostServer::ChatCallback on_chat;
     network_engine::R17HostServer::RelayStatusCallback on_relay_status;

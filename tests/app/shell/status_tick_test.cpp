@@ -3,14 +3,18 @@
 // and what incoming operators share with this desktop (clipboard, chat).
 #include <thread>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/shell/host_chat_window.h"
 #include "app/shell/local_access_ui.h"
 #include "app/shell/shell_page.h"
 #include "tests/app/shell/shell_harness.h"
@@ -34,6 +38,7 @@ private slots:
     void incoming_operators_listed_and_cut();
     void remote_clipboard_lands_locally_without_echo();
     void incoming_chat_shown_as_plain_line();
+    void incoming_chat_opens_window_to_answer_in();
 };
 
 void StatusTickTest::tick_arbitrates_and_shows_access_data()
@@ -189,6 +194,53 @@ void StatusTickTest::incoming_chat_shown_as_plain_line()
     const QString line = h.window->statusBar()->currentMessage();
     QVERIFY(line.startsWith(QStringLiteral("Sohbet · Ayşe: merhaba")));
     QVERIFY(!line.contains(QLatin1Char('\n')));
+}
+
+void StatusTickTest::incoming_chat_opens_window_to_answer_in()
+{
+    ShellHarness h;
+    const auto chat_windows = [] {
+        QList<HostChatWindow *> out;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *chat = qobject_cast<HostChatWindow *>(w))
+                out << chat;
+        return out;
+    };
+    const auto from = [&h](const QString &client_id, const QString &text) {
+        std::thread server([&] {
+            h.log->on_chat(client_id, QStringLiteral("Ayşe"), text);
+        });
+        server.join();
+    };
+    from(QStringLiteral("10.0.0.5:5000"), QStringLiteral("<b>merhaba</b>"));
+    QTRY_COMPARE(chat_windows().size(), 1);
+    HostChatWindow *chat = chat_windows().first();
+    QVERIFY(chat->isVisible());
+    QCOMPARE(chat->windowTitle(), QStringLiteral("Sohbet — Ayşe"));
+    QVERIFY(chat->txt_history()->toPlainText().endsWith(QStringLiteral("] Ayşe: <b>merhaba</b>")));
+
+    // A closed window comes back with the operator's next line; another operator gets one of
+    // its own.
+    chat->close();
+    from(QStringLiteral("10.0.0.5:5000"), QStringLiteral("orada mısın?"));
+    QTRY_VERIFY(chat->isVisible());
+    QCOMPARE(chat->txt_history()->toPlainText().count(QLatin1Char('\n')), 1);
+    from(QStringLiteral("10.0.0.6:5001"), QStringLiteral("selam"));
+    QTRY_COMPARE(chat_windows().size(), 2);
+
+    QTest::keyClicks(chat->inp_reply(), QStringLiteral("evet, geldim"));
+    QTest::mouseClick(chat->btn_send(), Qt::LeftButton);
+    QCOMPARE(h.log->chat_sent, QStringList{QStringLiteral("10.0.0.5:5000|evet, geldim")});
+    QVERIFY(chat->txt_history()->toPlainText().endsWith(QStringLiteral("] Ben: evet, geldim")));
+    QVERIFY(chat->inp_reply()->text().isEmpty());
+
+    // A line that cannot leave stays in the field and says so.
+    h.log->chat_send_fails = true;
+    QTest::keyClicks(chat->inp_reply(), QStringLiteral("kayboldu mu?"));
+    QTest::keyClick(chat->inp_reply(), Qt::Key_Return);
+    QCOMPARE(chat->inp_reply()->text(), QStringLiteral("kayboldu mu?"));
+    QVERIFY(chat->txt_history()->toPlainText().endsWith(
+        QStringLiteral("Mesaj gönderilemedi: bu operatörün oturumu kapalı.")));
 }
 
 QTEST_MAIN(StatusTickTest)
