@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTextEdit>
@@ -26,6 +25,7 @@
 #include "app/startup/font_registrar.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
+#include "tests/e2e/host_display.h"
 #include "tests/e2e/operator_desk.h"
 #include "tests/e2e/operator_session.h"
 #include "tests/e2e/probe_log.h"
@@ -59,59 +59,6 @@ std::pair<QPoint, QPoint> canvas_point(RemoteSessionWidget *panel, double fx, do
 void click_canvas(RemoteSessionWidget *panel, const QPoint &at)
 {
     QTest::mouseClick(panel->ui().canvas, Qt::LeftButton, {}, at);
-}
-
-/// A program on the host's display, as the host's user would run it there.
-void start_on_host(QProcess &process, const QString &program, const QStringList &args)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), env("QV_E2E_HOST_DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, args);
-}
-
-void start_xclip(QProcess &xclip, const QStringList &args)
-{
-    start_on_host(xclip, QStringLiteral("xclip"),
-        QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")} + args);
-}
-
-/// xdotool on the host's display: what it printed, or no value when it failed.
-std::optional<QString> host_xdotool(const QStringList &args)
-{
-    QProcess xdotool;
-    start_on_host(xdotool, QStringLiteral("xdotool"), args);
-    if (!xdotool.waitForFinished(5000)) {
-        xdotool.kill();
-        xdotool.waitForFinished(1000);
-        return std::nullopt;
-    }
-    if (xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromUtf8(xdotool.readAllStandardOutput()).trimmed();
-}
-
-QString host_clipboard()
-{
-    QProcess xclip;
-    start_xclip(xclip, {QStringLiteral("-o")});
-    if (!xclip.waitForFinished(5000))
-        xclip.kill();
-    return QString::fromUtf8(xclip.readAllStandardOutput());
-}
-
-/// xclip serves the text from a child of its own until another program takes the clipboard
-/// or the host's display ends with the run.
-void set_host_clipboard(const QString &text)
-{
-    QProcess xclip;
-    xclip.setStandardOutputFile(QProcess::nullDevice());
-    start_xclip(xclip, {QStringLiteral("-i")});
-    xclip.write(text.toUtf8());
-    xclip.closeWriteChannel();
-    if (!xclip.waitForFinished(5000))
-        xclip.kill();
 }
 
 } // namespace
@@ -403,25 +350,24 @@ void E2eOperatorTest::chat_both_ways()
 
     // The host's user gets a chat window of this operator.
     std::optional<QString> found;
-    QTRY_VERIFY_WITH_TIMEOUT((found = host_xdotool({QStringLiteral("search"),
-                                  QStringLiteral("--name"), QStringLiteral("^Sohbet — ")}))
-            && !found->isEmpty(),
-        10000);
-    const QString chat_window = found->section(QLatin1Char('\n'), 0, 0);
-    // No window manager there: the user's click on the window is a focus change.
     QTRY_VERIFY_WITH_TIMEOUT(
-        host_xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), chat_window}), 5000);
+        (found = host_display::find_window(QStringLiteral("^Sohbet — "))).has_value(), 10000);
+    const QString chat_window = *found;
+    // No window manager there: the user's click on the window is a focus change.
+    QTRY_VERIFY_WITH_TIMEOUT(host_display::xdotool({QStringLiteral("windowfocus"),
+                                 QStringLiteral("--sync"), chat_window}),
+        5000);
     // What the window lists, copied out of it as its user would: back from the answer field
     // to the history, select all, copy.
-    QVERIFY(host_xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab"),
+    QVERIFY(host_display::xdotool({QStringLiteral("key"), QStringLiteral("shift+Tab"),
         QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")}));
     QTRY_VERIFY_WITH_TIMEOUT(
-        host_clipboard().contains(QLatin1String(": Merhaba ana makine")), 10000);
+        host_display::clipboard().contains(QLatin1String(": Merhaba ana makine")), 10000);
 
-    QVERIFY(host_xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
-    QVERIFY(host_xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-        QStringLiteral("Merhaba operator")}));
-    QVERIFY(host_xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY(host_display::xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    QVERIFY(host_display::xdotool({QStringLiteral("type"), QStringLiteral("--delay"),
+        QStringLiteral("20"), QStringLiteral("Merhaba operator")}));
+    QVERIFY(host_display::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     QTRY_VERIFY_WITH_TIMEOUT(
         ui.txt_chat_history->toPlainText().contains(QLatin1String("Merhaba operator")), 10000);
 }
@@ -432,10 +378,10 @@ void E2eOperatorTest::clipboard_both_ways()
     QVERIFY(panel);
     const QString to_host = QStringLiteral("Operatörden pano: ğüşiöç");
     QApplication::clipboard()->setText(to_host);
-    QTRY_COMPARE_WITH_TIMEOUT(host_clipboard(), to_host, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(host_display::clipboard(), to_host, 10000);
 
     const QString to_operator = QStringLiteral("Ana makineden pano: İĞÜ");
-    set_host_clipboard(to_operator);
+    host_display::set_clipboard(to_operator);
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), to_operator, 10000);
 }
 
@@ -444,7 +390,7 @@ bool E2eOperatorTest::click_on_host(QWidget *widget, const QPoint &at)
     // X takes device pixels; the program scales its widgets by the screen's pixel density.
     const QPoint global = widget->mapToGlobal(at) * widget->devicePixelRatioF();
     // No --sync: it waits for the pointer to move, forever when it is there already.
-    return bool(host_xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+    return bool(host_display::xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
         QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")}));
 }
 
@@ -485,25 +431,17 @@ void E2eOperatorTest::remote_command_allowed_by_policy()
 {
     // The host's user raises the program's window over the input probe, opens page 5 and
     // ticks "Uzaktan komut çalıştırmaya izin ver".
-    const std::optional<QString> found = host_xdotool(
-        {QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Quorvel v")});
-    QVERIFY(found && !found->isEmpty());
-    const QString app_window = found->section(QLatin1Char('\n'), 0, 0);
-    QVERIFY(host_xdotool({QStringLiteral("windowraise"), app_window}));
+    const std::optional<QString> app_window =
+        host_display::find_window(QStringLiteral("^Quorvel v"));
+    QVERIFY(app_window);
+    QVERIFY(host_display::xdotool({QStringLiteral("windowraise"), *app_window}));
     // The window fitter sizes each window by its own start; at the host's size this machine's
     // window lays out as the host's.
-    const std::optional<QString> geometry =
-        host_xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), app_window});
+    const std::optional<QRect> geometry = host_display::window_geometry(*app_window);
     QVERIFY(geometry);
-    QMap<QString, int> values;
-    for (const QString &line : geometry->split(QLatin1Char('\n')))
-        values.insert(
-            line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
     const qreal ratio = m_desk->window().devicePixelRatioF();
-    m_desk->window().setGeometry(QRectF(values.value(QStringLiteral("X")) / ratio,
-        values.value(QStringLiteral("Y")) / ratio, values.value(QStringLiteral("WIDTH")) / ratio,
-        values.value(QStringLiteral("HEIGHT")) / ratio)
-                                     .toRect());
+    m_desk->window().setGeometry(
+        QRectF(QPointF(geometry->topLeft()) / ratio, QSizeF(geometry->size()) / ratio).toRect());
     QTest::qWait(200);
     QPushButton *nav = m_desk->window().frame().nav_buttons.value(PAGE_SECURITY);
     QVERIFY(nav);
