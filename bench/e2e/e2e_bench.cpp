@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "bench/lib/bench_stats.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 #include "components/os_bridge.h"
@@ -63,14 +64,6 @@ Options parse(const QStringList &args)
             o.host_pid = v.toInt();
     }
     return o;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
 double monotonic_s()
@@ -240,17 +233,17 @@ int main(int argc, char **argv)
         std::printf("%-8s %dx%d connect p50 %.1f ms p95 %.1f ms | %.1f fps | latency p50 %.1f ms "
                     "p95 %.1f ms (%zu frames read) | %.2f Mbit/s | host CPU %.0f %%\n",
             qPrintable(o.scene), decoder.orig_width, decoder.orig_height,
-            percentile(connect_ms, 0.5), percentile(connect_ms, 0.95), fps,
-            percentile(s.latency_ms, 0.5), percentile(s.latency_ms, 0.95), s.latency_ms.size(),
-            mbit, host_cpu);
+            bench_stats::percentile(connect_ms, 0.5), bench_stats::percentile(connect_ms, 0.95),
+            fps, bench_stats::percentile(s.latency_ms, 0.5),
+            bench_stats::percentile(s.latency_ms, 0.95), s.latency_ms.size(), mbit, host_cpu);
         QJsonObject figures{{QStringLiteral("scene"), o.scene},
             {QStringLiteral("width"), decoder.orig_width},
             {QStringLiteral("height"), decoder.orig_height},
-            {QStringLiteral("connect_ms_p50"), percentile(connect_ms, 0.5)},
-            {QStringLiteral("connect_ms_p95"), percentile(connect_ms, 0.95)},
+            {QStringLiteral("connect_ms_p50"), bench_stats::percentile(connect_ms, 0.5)},
+            {QStringLiteral("connect_ms_p95"), bench_stats::percentile(connect_ms, 0.95)},
             {QStringLiteral("fps"), fps},
-            {QStringLiteral("latency_ms_p50"), percentile(s.latency_ms, 0.5)},
-            {QStringLiteral("latency_ms_p95"), percentile(s.latency_ms, 0.95)},
+            {QStringLiteral("latency_ms_p50"), bench_stats::percentile(s.latency_ms, 0.5)},
+            {QStringLiteral("latency_ms_p95"), bench_stats::percentile(s.latency_ms, 0.95)},
             {QStringLiteral("mbit_per_s"), mbit}, {QStringLiteral("host_cpu_percent"), host_cpu}};
         std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
     } catch (const SecurityError &e) {

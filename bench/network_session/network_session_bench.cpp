@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "bench/lib/bench_stats.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 #include "components/os_bridge.h"
@@ -43,14 +44,6 @@ Options parse(const QStringList &args)
             o.connects = args[i + 1].toInt();
     }
     return o;
-}
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
 double ms_since(Clock::time_point t0)
@@ -149,14 +142,15 @@ int main(int argc, char **argv)
     const double mbit = double(s.bytes) * 8 / o.seconds / 1e6;
     std::printf("%-8s connect median %.1f ms (p95 %.1f) | %.1f fps | latency p50 %.1f ms p95 %.1f "
                 "ms | %.2f Mbit/s\n",
-        qPrintable(o.label), percentile(connect_ms, 0.5), percentile(connect_ms, 0.95), fps,
-        percentile(s.latency_ms, 0.5), percentile(s.latency_ms, 0.95), mbit);
+        qPrintable(o.label), bench_stats::percentile(connect_ms, 0.5),
+        bench_stats::percentile(connect_ms, 0.95), fps, bench_stats::percentile(s.latency_ms, 0.5),
+        bench_stats::percentile(s.latency_ms, 0.95), mbit);
     QJsonObject figures;
     figures.insert(QStringLiteral("scene"), o.label);
-    figures.insert(QStringLiteral("connect_ms_p50"), percentile(connect_ms, 0.5));
+    figures.insert(QStringLiteral("connect_ms_p50"), bench_stats::percentile(connect_ms, 0.5));
     figures.insert(QStringLiteral("fps"), fps);
-    figures.insert(QStringLiteral("latency_ms_p50"), percentile(s.latency_ms, 0.5));
-    figures.insert(QStringLiteral("latency_ms_p95"), percentile(s.latency_ms, 0.95));
+    figures.insert(QStringLiteral("latency_ms_p50"), bench_stats::percentile(s.latency_ms, 0.5));
+    figures.insert(QStringLiteral("latency_ms_p95"), bench_stats::percentile(s.latency_ms, 0.95));
     figures.insert(QStringLiteral("mbit_per_s"), mbit);
     std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
     return 0;
