@@ -316,6 +316,12 @@ QString format_device_id(const QString &id);
 /// Canonical form of a typed target: nine digits for a device ID, the trimmed text otherwise.
 /// Never throws.
 QString normalize_device_id(const QString &text);
+/// The integer a JSON value holds when it is a number without a fractional part inside
+/// [min, max]; otherwise std::nullopt. Peer-supplied numbers go through this, never through a
+/// bare cast of toDouble(), which is undefined for values outside the target type.
+std::optional<qint64> json_integer(const QJsonValue &value, qint64 min, qint64 max);
+/// The same, with fallback for a missing, mistyped or out-of-range value.
+qint64 json_integer_or(const QJsonValue &value, qint64 min, qint64 max, qint64 fallback);
 /// A random password from the system's CSPRNG; length 0 picks the default for session
 /// passwords (8 characters).
 QString generate_random_session_password(int length = 0);
