@@ -114,8 +114,13 @@ void RemoteSessionWidget::_save_remote_screenshot()
             QDir::home().filePath(name), QStringLiteral("PNG Görsel (*.png)"));
     if (path.isEmpty())
         return;
-    if (image->save(path, "PNG")) {
-        _show_plain_box(QMessageBox::Information, QStringLiteral("Kaydedildi"),
-            QStringLiteral("Uzak ekran görüntüsü kaydedildi:\n") + path);
+    if (!image->save(path, "PNG")) {
+        _show_plain_box(QMessageBox::Warning, QStringLiteral("Kaydedilemedi"),
+            QStringLiteral("Uzak ekran görüntüsü kaydedilemedi:\n") + path
+                + QStringLiteral("\nKlasöre yazma izniniz olduğundan emin olun ya da başka bir "
+                                 "konum seçin."));
+        return;
     }
+    _show_plain_box(QMessageBox::Information, QStringLiteral("Kaydedildi"),
+        QStringLiteral("Uzak ekran görüntüsü kaydedildi:\n") + path);
 }
