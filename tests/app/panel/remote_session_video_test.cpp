@@ -34,6 +34,7 @@ private slots:
     void frame_badge_data();
     void frame_badge();
     void input_events_are_forwarded_and_failures_dropped();
+    void no_input_reaches_the_peer_before_the_first_frame();
     void toolbar_switches();
 };
 
@@ -294,6 +295,36 @@ void RemoteSessionVideoTest::input_events_are_forwarded_and_failures_dropped()
     sent = h.channel->sent();
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent[2].type, MSG_INPUT_KEY);
+}
+
+void RemoteSessionVideoTest::no_input_reaches_the_peer_before_the_first_frame()
+{
+    PanelHarness h;
+    h.host.show();
+    InteractiveRemoteCanvas *canvas = h.ui().canvas;
+    QVERIFY(QTest::qWaitForWindowExposed(&h.host));
+    const QPoint centre = canvas->rect().center();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centre);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::keyClick(canvas, Qt::Key_A);
+    QVERIFY(h.channel->sent_of_type(MSG_INPUT_MOUSE).isEmpty());
+    QVERIFY(h.channel->sent_of_type(MSG_INPUT_KEY).isEmpty());
+
+    // A frame the size of the canvas fills it: a widget point scales straight to the screen.
+    QImage frame(canvas->size(), QImage::Format_RGB888);
+    frame.fill(Qt::red);
+    emit h.worker->frame_ready(frame, 1920, 1080, 30.0);
+    PanelHarness::settle();
+    canvas->grab();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centre);
+    QTest::keyClick(canvas, Qt::Key_A);
+    const QVector<FakeChannel::Sent> mice = h.channel->sent_of_type(MSG_INPUT_MOUSE);
+    QCOMPARE(mice.size(), 2);
+    QCOMPARE(mice[0].record,
+        (QJsonObject{{"action", "down"}, {"button", "left"},
+            {"x", centre.x() * 1920 / canvas->width()},
+            {"y", centre.y() * 1080 / canvas->height()}}));
+    QCOMPARE(h.channel->sent_of_type(MSG_INPUT_KEY).size(), 1);
 }
 
 void RemoteSessionVideoTest::toolbar_switches()
