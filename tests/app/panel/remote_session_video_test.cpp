@@ -27,6 +27,8 @@ private slots:
     void failing_channel_still_builds_a_wired_panel();
     void choices_send_the_full_settings();
     void monitors_are_filled_once_without_sending();
+    void streamed_monitor_is_shown_data();
+    void streamed_monitor_is_shown();
     void special_keys_data();
     void special_keys();
     void special_keys_on_closed_channel_reset_the_menu();
@@ -149,6 +151,38 @@ void RemoteSessionVideoTest::monitors_are_filled_once_without_sending()
     emit h.worker->sys_info_ready({{"monitors", monitors({0, 1, 2, 3})}});
     PanelHarness::settle();
     QCOMPARE(combo->count(), 3);
+}
+
+void RemoteSessionVideoTest::streamed_monitor_is_shown_data()
+{
+    QTest::addColumn<QJsonArray>("listed");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("streamed");
+    // The host streams monitor 0 until asked otherwise, or its first monitor without one.
+    QTest::newRow("monitor 0 first") << monitors({0, 1}) << 0 << 0;
+    QTest::newRow("monitor 0 listed later") << monitors({1, 0, 2}) << 1 << 0;
+    QTest::newRow("no monitor 0") << monitors({2, 3}) << 0 << 2;
+}
+
+void RemoteSessionVideoTest::streamed_monitor_is_shown()
+{
+    QFETCH(QJsonArray, listed);
+    QFETCH(int, current);
+    QFETCH(int, streamed);
+    PanelHarness h;
+    auto *combo = h.ui().cmb_monitor;
+    emit h.worker->sys_info_ready({{"monitors", listed}});
+    PanelHarness::settle();
+    QCOMPARE(combo->count(), listed.size());
+    QCOMPARE(combo->currentIndex(), current);
+    QCOMPARE(combo->currentData().toInt(), streamed);
+    QCOMPARE(combo->currentText(), QStringLiteral("Ekran %1").arg(streamed + 1));
+    QVERIFY(h.channel->sent().isEmpty());
+
+    // The operator's next change keeps the monitor on screen.
+    h.ui().cmb_quality->setCurrentIndex(2);
+    QCOMPARE(h.channel->sent().size(), 1);
+    QCOMPARE(h.channel->sent().last().record, full_config(82, 1.0, 15, streamed, "jpeg"));
 }
 
 void RemoteSessionVideoTest::special_keys_data()
