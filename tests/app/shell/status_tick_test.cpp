@@ -1,6 +1,7 @@
 // The status tick: the host server and the system service never serve together, the access
 // badge tells how this machine is reached, incoming operators are listed and can be cut off;
-// and what incoming operators share with this desktop (clipboard, chat).
+// and what incoming operators share with this desktop (clipboard, chat), which never passes
+// between sessions.
 #include <algorithm>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/session/remote_client_worker.h"
 #include "app/shell/host_chat_window.h"
 #include "app/shell/local_access_ui.h"
 #include "app/shell/shell_page.h"
@@ -42,6 +44,7 @@ private slots:
     void hung_service_manager_does_not_stall_the_window();
     void incoming_operators_listed_and_cut();
     void remote_clipboard_lands_locally_without_echo();
+    void clipboard_never_passes_between_sessions();
     void incoming_chat_shown_as_plain_line();
     void incoming_chat_opens_window_to_answer_in();
 };
@@ -217,6 +220,40 @@ void StatusTickTest::remote_clipboard_lands_locally_without_echo()
 
     clipboard->setText(QStringLiteral("yerel kopya"));
     QTRY_COMPARE(h.log->clipboard_sent, QStringList({"yerel kopya"}));
+}
+
+void StatusTickTest::clipboard_never_passes_between_sessions()
+{
+    ShellHarness h;
+    h.window->show();
+    RemoteSessionWidget *panel =
+        h.open_session(QStringLiteral("Müşteri"), QStringLiteral("111222333"));
+    auto channel = std::static_pointer_cast<FakeChannel>(panel->channel());
+    const auto sent_out = [&channel] {
+        QStringList out;
+        for (const FakeChannel::Sent &m : channel->sent_of_type(crypto_protocol::MSG_CLIPBOARD))
+            out << m.record.value(QStringLiteral("text")).toString();
+        return out;
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    // An incoming operator's text is not sent on to the machine this one controls...
+    std::thread server([&h] {
+        h.log->on_clipboard(QStringLiteral("10.0.0.5:5000"), QStringLiteral("operatörden"));
+    });
+    server.join();
+    QTRY_COMPARE(clipboard->text(), QStringLiteral("operatörden"));
+    // ...and the controlled machine's text is not handed to the incoming operators.
+    emit panel->worker()->clipboard_received(QStringLiteral("müşteriden"));
+    QTRY_COMPARE(clipboard->text(), QStringLiteral("müşteriden"));
+    ShellHarness::settle();
+    QCOMPARE(sent_out(), QStringList());
+    QCOMPARE(h.log->clipboard_sent, QStringList());
+
+    // A copy made here goes to both.
+    clipboard->setText(QStringLiteral("yerel"));
+    QTRY_COMPARE(h.log->clipboard_sent, QStringList({"yerel"}));
+    QCOMPARE(sent_out(), QStringList({"yerel"}));
 }
 
 void StatusTickTest::incoming_chat_shown_as_plain_line()
