@@ -228,8 +228,11 @@ class R17LanDiscoveryService
 {
 public:
     static constexpr int LAN_DISCOVERY_PORT = 47821;
-    /// Peers not heard for this long drop out of get_active_peers.
+    /// Peers not heard for this long are forgotten (unless set_peer_ttl chose another time).
     static constexpr int PEER_TTL_MS = 15000;
+    /// Entries held at most, one per ID and sending address. When full, announcements of new
+    /// IDs are not taken until entries expire, so known peers stay listed.
+    static constexpr int MAX_PEERS = 256;
     static constexpr int ANNOUNCE_INTERVAL_MS = 3000;
 
     /// self is asked for the current announcement before every datagram (the name may change).
@@ -252,8 +255,15 @@ public:
     bool running() const;
     /// Announces this machine at once. Never blocks for long; safe from any thread.
     void broadcast_now();
-    /// Peers heard within PEER_TTL_MS, in the order first heard.
+    /// Peers heard within the time to live, one per ID (the address first heard for it), in
+    /// the order first heard.
     QVector<LanPeer> get_active_peers() const;
+    /// Every address heard claiming the ID within the time to live, first heard first (at most
+    /// a few). Announcements are not authenticated: whoever connects checks who answers.
+    QVector<LanPeer> claims_for(const QString &id) const;
+    /// Entries held now, claims of one ID counted apart; never above MAX_PEERS.
+    int remembered_count() const;
+    void set_peer_ttl(std::chrono::milliseconds ttl);
 
 private:
     struct Impl;
