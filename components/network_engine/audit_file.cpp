@@ -80,22 +80,27 @@ void AuditFile::rotate() const
             QFile::encodeName(file_name(g)).constData());
 }
 
+int AuditFile::open_for_append() const
+{
+    const int fd = ::open(
+        QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    // A file made by an older version, or copied in, may be readable by others.
+    if (fd >= 0)
+        ::fchmod(fd, 0600);
+    return fd;
+}
+
 bool AuditFile::append(const QByteArray &line) const
 {
     const QByteArray data = line + '\n';
-    {
-        const FdCloser current{::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC)};
-        const qint64 size = current.fd >= 0 ? size_of(current.fd) : 0;
-        if (size > 0 && size + data.size() > m_max_file_bytes)
-            rotate();
+    FdCloser file{open_for_append()};
+    const qint64 size = file.fd >= 0 ? size_of(file.fd) : 0;
+    if (size > 0 && size + data.size() > m_max_file_bytes) {
+        ::close(file.fd);
+        rotate();
+        file.fd = open_for_append();
     }
-    const FdCloser file{::open(
-        QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)};
-    if (file.fd < 0)
-        return false;
-    // A file made by an older version, or copied in, may be readable by others.
-    ::fchmod(file.fd, 0600);
-    return write_all(file.fd, data);
+    return file.fd >= 0 && write_all(file.fd, data);
 }
 
 QStringList AuditFile::read_newest(int n, qint64 max_bytes) const

@@ -1,25 +1,16 @@
 // Two discovery services on one machine find each other over the loopback broadcast address;
 // junk and forged datagrams give no peer.
-#include <chrono>
-#include <random>
+#include <memory>
 #include <thread>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "components/network_engine.h"
+#include "tests/components/network_engine/lan_datagrams.h"
 
 using namespace network_engine;
 
 namespace {
-
-int test_port()
-{
-    std::random_device rd;
-    return 40000 + int(rd() % 20000);
-}
 
 LanAnnouncement announcement(const char *id, const char *name)
 {
@@ -27,39 +18,27 @@ LanAnnouncement announcement(const char *id, const char *name)
         QStringLiteral("Kurum")};
 }
 
-template <typename Pred> bool wait_for(Pred pred, int ms = 8000)
+int test_port()
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pred();
+    return random_discovery_port();
 }
 
-void send_datagram(int port, const QByteArray &data, const char *source = "127.0.0.1")
+// A started service that announces itself as 111222333 and lists what it hears.
+std::unique_ptr<R17LanDiscoveryService> listener(int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &from.sin_addr);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(quint16(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    ::sendto(
-        fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
-    ::close(fd);
+    qputenv("QUORVEL_LAN_BROADCAST", "127.255.255.255");
+    auto service = std::make_unique<R17LanDiscoveryService>(
+        [] {
+            return announcement("111222333", "Ofis");
+        },
+        port);
+    service->start();
+    return service;
 }
 
 QByteArray announcement_of(int id, int port = 6000)
 {
-    return QStringLiteral("{\"kind\":\"quorvel-lan\",\"id\":\"%1\",\"port\":%2}")
-        .arg(id)
-        .arg(port)
-        .toUtf8();
+    return announcement_of(QString::number(id), port);
 }
 
 // Distinct IDs from one sender, in bursts the receiver can keep up with.
@@ -149,14 +128,9 @@ TEST(LanDiscovery, MalformedDatagramsAreIgnored)
 
 TEST(LanDiscovery, AFloodOfIdsStaysAtTheCapAndKnownPeersStay)
 {
-    qputenv("QUORVEL_LAN_BROADCAST", "127.255.255.255");
     const int port = test_port();
-    R17LanDiscoveryService a(
-        [] {
-            return announcement("111222333", "Ofis");
-        },
-        port);
-    a.start();
+    const std::unique_ptr<R17LanDiscoveryService> service = listener(port);
+    R17LanDiscoveryService &a = *service;
     send_datagram(port, announcement_of(999888777, 6100));
     ASSERT_TRUE(wait_for([&] {
         return a.get_active_peers().size() == 1;
@@ -183,15 +157,10 @@ TEST(LanDiscovery, AFloodOfIdsStaysAtTheCapAndKnownPeersStay)
 
 TEST(LanDiscovery, ExpiredPeersAreErasedAndTheTableTakesNewOnes)
 {
-    qputenv("QUORVEL_LAN_BROADCAST", "127.255.255.255");
     const int port = test_port();
-    R17LanDiscoveryService a(
-        [] {
-            return announcement("111222333", "Ofis");
-        },
-        port);
+    const std::unique_ptr<R17LanDiscoveryService> service = listener(port);
+    R17LanDiscoveryService &a = *service;
     a.set_peer_ttl(std::chrono::milliseconds(300));
-    a.start();
     flood(port, 500000000, R17LanDiscoveryService::MAX_PEERS + 50);
     ASSERT_TRUE(wait_for([&] {
         return a.remembered_count() == R17LanDiscoveryService::MAX_PEERS;
@@ -211,14 +180,9 @@ TEST(LanDiscovery, ExpiredPeersAreErasedAndTheTableTakesNewOnes)
 
 TEST(LanDiscovery, AnIdClaimedFromSeveralAddressesKeepsTheFirstFew)
 {
-    qputenv("QUORVEL_LAN_BROADCAST", "127.255.255.255");
     const int port = test_port();
-    R17LanDiscoveryService a(
-        [] {
-            return announcement("111222333", "Ofis");
-        },
-        port);
-    a.start();
+    const std::unique_ptr<R17LanDiscoveryService> service = listener(port);
+    R17LanDiscoveryService &a = *service;
     const QString id = QStringLiteral("999888777");
     const QStringList sources = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
         QStringLiteral("127.0.0.4"), QStringLiteral("127.0.0.5"), QStringLiteral("127.0.0.6"),

@@ -2,10 +2,6 @@
 // the ID of a real host from another address and answers as itself. The connector must refuse
 // it before the operator is asked anything, go on to the real device where it knows one, and
 // prefer a saved address to any announcement.
-#include <chrono>
-#include <random>
-#include <thread>
-
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -16,10 +12,10 @@
 
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
+#include "tests/components/network_engine/lan_datagrams.h"
 
 using namespace crypto_protocol;
 using namespace network_engine;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -27,40 +23,10 @@ const char *const REAL_HOST = "127.0.0.1";
 const char *const IMPOSTOR_HOST = "127.0.0.2";
 const QString PASSWORD = QStringLiteral("gecici12");
 
-template <typename Pred> bool wait_for(Pred pred, std::chrono::milliseconds limit = 8000ms)
-{
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until && !pred())
-        std::this_thread::sleep_for(20ms);
-    return pred();
-}
-
-int random_port()
-{
-    std::random_device rd;
-    return 40000 + int(rd() % 20000);
-}
-
-// An announcement sent from the given loopback address, as a machine there would send it.
+// An announcement of id with host_port, sent from the given loopback address.
 void announce_from(const char *source, int to_port, const QString &id, int host_port)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &from.sin_addr);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(quint16(to_port));
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    const QByteArray data = QStringLiteral("{\"kind\":\"quorvel-lan\",\"id\":\"%1\",\"port\":%2,"
-                                           "\"name\":\"Muhasebe\"}")
-                                .arg(id)
-                                .arg(host_port)
-                                .toUtf8();
-    ::sendto(
-        fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
-    ::close(fd);
+    send_datagram(to_port, announcement_of(id, host_port), source);
 }
 
 struct Host
@@ -123,7 +89,7 @@ protected:
         client = std::make_unique<DeviceIdentity>(home.filePath(QStringLiteral("client")));
         client->set_relay_host(QStringLiteral("127.0.0.1"));
         client->set_relay_port(relay_port);
-        lan_port = random_port();
+        lan_port = random_discovery_port();
         lan = std::make_unique<R17LanDiscoveryService>(*client, lan_port);
         lan->start();
     }
