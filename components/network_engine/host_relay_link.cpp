@@ -30,6 +30,15 @@ QJsonObject signed_request(
     return o;
 }
 
+// The peer address a relayed login is counted under: the operator's address as the relay saw it,
+// kept apart from direct connections because only the relay vouches for it. A relay that names
+// no operator (an older one) puts every relayed login under one shared name.
+QString relayed_peer(const QJsonObject &paired)
+{
+    const QString address = canonical_address(paired.value(QStringLiteral("peer")).toString());
+    return address.isEmpty() ? QStringLiteral("röle") : QStringLiteral("röle:") + address;
+}
+
 } // namespace
 
 void R17HostServer::State::set_relay_status(const QString &status, const QString &detail)
@@ -65,7 +74,7 @@ void R17HostServer::State::open_relayed(const QString &token, const QString &hos
         return;
     }
     // From here the operator's login arrives on fd exactly as on a direct connection.
-    spawn_connection(fd, QStringLiteral("röle:") + token.left(8), QStringLiteral("röle"));
+    spawn_connection(fd, QStringLiteral("röle:") + token.left(8), relayed_peer(*paired));
 }
 
 bool R17HostServer::State::relay_session(int fd, const QString &host, int port)
