@@ -22,9 +22,7 @@ constexpr int RELAY_CONNECT_TIMEOUT_MS = 5000;
 QJsonObject signed_request(
     const DeviceIdentity &identity, const char *op, const QByteArray &message)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("op"), QString::fromLatin1(op));
-    o.insert(QStringLiteral("device_id"), identity.device_id());
+    QJsonObject o = rp::control_line(op, "device_id", identity.device_id());
     o.insert(QStringLiteral("signature"),
         QString::fromLatin1(sign_as_device(identity, message).toBase64()));
     return o;
@@ -100,8 +98,7 @@ bool R17HostServer::State::relay_session(int fd, const QString &host, int port)
     if (op != QLatin1String("registered"))
         return false;
     set_relay_status(QStringLiteral("registered"), where);
-    QJsonObject ping;
-    ping.insert(QStringLiteral("op"), QStringLiteral("ping"));
+    const QJsonObject ping = rp::control_line("ping");
     bool awaiting_pong = false;
     while (!stopping.load()) {
         const std::optional<QJsonObject> line = read_json_line(fd, rp::KEEPALIVE_MS);

@@ -1,8 +1,6 @@
-#include <limits>
 #include <list>
 #include <thread>
 
-#include <QDateTime>
 #include <QRandomGenerator>
 
 #include <fcntl.h>
@@ -13,7 +11,7 @@
 #include "components/network_engine.h"
 #include "components/network_engine/line_socket.h"
 #include "components/network_engine/relay_protocol.h"
-#include "components/network_engine/relay_registry.h"
+#include "components/network_engine/relay_server_state.h"
 
 namespace network_engine {
 
@@ -26,44 +24,6 @@ QString random_hex(int bytes)
     QByteArray raw(bytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), bytes / 4);
     return QString::fromLatin1(raw.toHex());
-}
-
-QJsonObject op(const char *name)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("op"), QString::fromLatin1(name));
-    return o;
-}
-
-QJsonObject op(const char *name, const char *key, const QString &value)
-{
-    QJsonObject o = op(name);
-    o.insert(QString::fromLatin1(key), value);
-    return o;
-}
-
-// Why a registration is refused, or empty when its ID, clock and signature hold.
-QString registration_refusal(const QJsonObject &request, const QString &nonce)
-{
-    const QString id = request.value(QStringLiteral("device_id")).toString();
-    const QString key = request.value(QStringLiteral("public_key")).toString();
-    const std::optional<qint64> time =
-        crypto_protocol::json_integer(request.value(QStringLiteral("time")),
-            std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max());
-    const QByteArray signature =
-        QByteArray::fromBase64(request.value(QStringLiteral("signature")).toString().toLatin1());
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    if (id.isEmpty() || crypto_protocol::device_id_for_public_key(key) != id)
-        return QStringLiteral("Cihaz kimliği anahtarla uyuşmuyor.");
-    if (!time)
-        return QStringLiteral("Kayıt isteğindeki saat geçersiz.");
-    // Compared as bounds, never as a difference: the peer's value may be anywhere in qint64.
-    if (*time < now - rp::MAX_CLOCK_SKEW_SECS || *time > now + rp::MAX_CLOCK_SKEW_SECS)
-        return QStringLiteral("Saat farkı çok büyük.");
-    if (!crypto_protocol::verify_device_signature(
-            key, rp::register_message(id, *time, nonce), signature))
-        return QStringLiteral("İmza doğrulanamadı.");
-    return {};
 }
 
 // What an operator whose join came to nothing is told.
@@ -79,47 +39,6 @@ QString join_failure(bool host_registered, RelayJoin &join)
 }
 
 } // namespace
-
-struct R17RelayServer::State
-{
-    AuditLogger &audit;
-    int configured_port;
-    QString bind_host;
-    std::atomic<int> bound_port{0};
-    std::atomic<bool> stopping{false};
-    int listen_fd = -1;
-    int wake_pipe[2] = {-1, -1};
-    std::thread accept_thread;
-
-    std::mutex mutex; // guards everything below
-    struct Worker
-    {
-        std::thread thread;
-        std::atomic<bool> done{false};
-    };
-    std::list<Worker> threads;
-    RelayRegistry registry;
-
-    State(AuditLogger &log, int port, const QString &host)
-        : audit(log)
-        , configured_port(port)
-        , bind_host(host)
-    {
-    }
-
-    void accept_loop();
-    void handle(int fd, const QString &source);
-    void serve_host(
-        int fd, const QString &source, const QJsonObject &request, const QString &nonce);
-    void keep_registration(const std::shared_ptr<RelayHost> &control);
-    void end_registration(const QString &id, const std::shared_ptr<RelayHost> &control);
-    void serve_operator(int fd, const QString &source, const QJsonObject &request);
-    int await_host(RelayJoin &join);
-    bool take_operator(int fd, const QJsonObject &request, const QString &nonce);
-    void forward(int a, int b);
-    void release(int fd);
-    void reap_finished();
-};
 
 void R17RelayServer::State::reap_finished()
 {
@@ -173,7 +92,7 @@ void R17RelayServer::State::accept_loop()
 void R17RelayServer::State::handle(int fd, const QString &source)
 {
     const QString nonce = random_hex(16);
-    if (!write_json_line(fd, op("hello", "nonce", nonce))) {
+    if (!write_json_line(fd, rp::control_line("hello", "nonce", nonce))) {
         release(fd);
         return;
     }
@@ -187,76 +106,6 @@ void R17RelayServer::State::handle(int fd, const QString &source)
         return; // the operator's thread owns this socket now
     else
         release(fd);
-}
-
-void R17RelayServer::State::serve_host(
-    int fd, const QString &source, const QJsonObject &request, const QString &nonce)
-{
-    const QString id = request.value(QStringLiteral("device_id")).toString();
-    auto control = std::make_shared<RelayHost>();
-    control->fd = fd;
-    control->public_key =
-        QByteArray::fromBase64(request.value(QStringLiteral("public_key")).toString().toLatin1());
-    control->source = source;
-    QString refusal = registration_refusal(request, nonce);
-    RelayRegistry::ClaimResult claimed;
-    if (refusal.isEmpty()) {
-        std::lock_guard<std::mutex> lock(mutex);
-        claimed = registry.claim(id, control);
-    }
-    if (claimed.claim == RelayRegistry::Claim::OtherKey)
-        refusal = QStringLiteral("Bu cihaz kimliği başka bir anahtarla kayıtlı.");
-    else if (claimed.claim == RelayRegistry::Claim::AddressFull)
-        refusal = QStringLiteral("Bu adresten kayıtlı cihaz sayısı sınıra ulaştı.");
-    if (!refusal.isEmpty()) {
-        write_json_line(fd, op("rejected", "reason", refusal));
-        audit.record(QStringLiteral("SECURITY"), QStringLiteral("Röle kaydı reddedildi"),
-            QStringLiteral("Cihaz=%1 | %2").arg(clean_text(id, 20), refusal));
-        release(fd);
-        return;
-    }
-    if (claimed.replaced) {
-        // The same key registering again (a host that reconnected): its older line goes.
-        std::lock_guard<std::mutex> lock(claimed.replaced->write_mutex);
-        if (claimed.replaced->fd >= 0)
-            ::shutdown(claimed.replaced->fd, SHUT_RDWR);
-    }
-    write_json_line(fd, op("registered"));
-    keep_registration(control);
-    end_registration(id, control);
-}
-
-void R17RelayServer::State::keep_registration(const std::shared_ptr<RelayHost> &control)
-{
-    // Keep-alive: the host pings; two silent periods end the registration. Only this thread
-    // reads the line and changes fd, so reading it here without the lock is safe.
-    while (!stopping.load()) {
-        const std::optional<QJsonObject> line =
-            read_json_line(control->fd, 2 * rp::KEEPALIVE_MS + 5000);
-        if (!line)
-            break;
-        if (line->value(QStringLiteral("op")).toString() == QLatin1String("ping")) {
-            std::lock_guard<std::mutex> lock(control->write_mutex);
-            write_json_line(control->fd, op("pong"));
-        }
-    }
-}
-
-void R17RelayServer::State::end_registration(
-    const QString &id, const std::shared_ptr<RelayHost> &control)
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        registry.withdraw(id, control);
-    }
-    int fd = -1;
-    {
-        // Others write to or shut down fd only under write_mutex and while it is not -1, so
-        // none of them can reach a later socket that reuses the number.
-        std::lock_guard<std::mutex> lock(control->write_mutex);
-        std::swap(fd, control->fd);
-    }
-    release(fd);
 }
 
 void R17RelayServer::State::serve_operator(
@@ -283,7 +132,8 @@ void R17RelayServer::State::serve_operator(
     bool asked = false;
     if (host) {
         std::lock_guard<std::mutex> lock(host->write_mutex);
-        asked = host->fd >= 0 && write_json_line(host->fd, op("incoming", "token", token));
+        asked = host->fd >= 0
+            && write_json_line(host->fd, rp::control_line("incoming", "token", token));
     }
     const int host_fd = asked ? await_host(*join) : -1;
     {
@@ -291,11 +141,12 @@ void R17RelayServer::State::serve_operator(
         registry.remove_join(token);
     }
     if (host_fd < 0) {
-        write_json_line(fd, op("error", "reason", join_failure(host != nullptr, *join)));
+        write_json_line(
+            fd, rp::control_line("error", "reason", join_failure(host != nullptr, *join)));
         release(fd);
         return;
     }
-    if (write_json_line(fd, op("joined")))
+    if (write_json_line(fd, rp::control_line("joined")))
         forward(fd, host_fd);
     release(fd);
     release(host_fd);
@@ -330,19 +181,19 @@ bool R17RelayServer::State::take_operator(int fd, const QJsonObject &request, co
             signature))
         return false;
     // The host learns who is calling, so that its login limits count each operator apart.
-    if (!write_json_line(fd, op("paired", "peer", join->source)))
+    if (!write_json_line(fd, rp::control_line("paired", "peer", join->source)))
         return false;
     {
-        std::lock_guard<std::mutex> lock(join->mutex);
-        if (join->host_fd >= 0 || join->evicted)
-            return false;
-        join->host_fd = fd;
-        join->ready.notify_all();
+        // The pair is the operator's doing: both of its sockets count against the operator's
+        // address, not the host's. Done before the hand-over, while this thread still owns fd.
+        std::lock_guard<std::mutex> lock(mutex);
+        registry.recharge(fd, join->source);
     }
-    // The pair is the operator's doing: both of its sockets count against the operator's
-    // address, not against the host's.
-    std::lock_guard<std::mutex> lock(mutex);
-    registry.recharge(fd, join->source);
+    std::lock_guard<std::mutex> lock(join->mutex);
+    if (join->host_fd >= 0 || join->evicted)
+        return false;
+    join->host_fd = fd;
+    join->ready.notify_all();
     return true;
 }
 
