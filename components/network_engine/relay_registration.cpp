@@ -53,6 +53,9 @@ void R17RelayServer::State::serve_host(
     control->source = source;
     QString refusal = registration_refusal(request, nonce);
     RelayRegistry::ClaimResult claimed;
+    // Held until "registered" is out: an operator may find the registration at once, and its
+    // "incoming" must not come first or mix with it.
+    std::unique_lock<std::mutex> line_lock(control->write_mutex);
     if (refusal.isEmpty()) {
         std::lock_guard<std::mutex> lock(mutex);
         claimed = registry.claim(id, control);
@@ -63,18 +66,20 @@ void R17RelayServer::State::serve_host(
         refusal = QStringLiteral("Bu adresten kayıtlı cihaz sayısı sınıra ulaştı.");
     if (!refusal.isEmpty()) {
         write_json_line(fd, rp::control_line("rejected", "reason", refusal));
+        line_lock.unlock();
         audit.record(QStringLiteral("SECURITY"), QStringLiteral("Röle kaydı reddedildi"),
             QStringLiteral("Cihaz=%1 | %2").arg(clean_text(id, 20), refusal));
         release(fd);
         return;
     }
+    write_json_line(fd, rp::control_line("registered"));
+    line_lock.unlock();
     if (claimed.replaced) {
         // The same key registering again (a host that reconnected): its older line goes.
         std::lock_guard<std::mutex> lock(claimed.replaced->write_mutex);
         if (claimed.replaced->fd >= 0)
             ::shutdown(claimed.replaced->fd, SHUT_RDWR);
     }
-    write_json_line(fd, rp::control_line("registered"));
     keep_registration(control);
     end_registration(id, control);
 }

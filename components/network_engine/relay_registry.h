@@ -23,7 +23,7 @@ struct RelayHost
     /// The decoded Ed25519 key: a registration belongs to its key, not to the ID it claims.
     QByteArray public_key;
     QString source;
-    std::mutex write_mutex; // serialises lines written on fd
+    std::mutex write_mutex; // serialises lines written on fd, and guards fd itself
 };
 
 /// One operator waiting for its host to take the connection.
