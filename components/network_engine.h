@@ -186,7 +186,7 @@ public:
     /// Connections the relay holds at once; further ones are closed at once.
     static constexpr int MAX_CONNECTIONS = 256;
     /// An operator waits this long for the host to take its connection.
-    static constexpr int JOIN_TIMEOUT_MS = 10000;
+    static constexpr int JOIN_TIMEOUT_MS = 5000;
     /// A joined pair that carries no byte for this long is closed.
     static constexpr int IDLE_TIMEOUT_MS = 10 * 60 * 1000;
 
