@@ -59,7 +59,8 @@ struct DecodeJob
 // What the header promises, checked before libjpeg sets up its decoder. Progressive and
 // multi-scan pictures make it keep every coefficient of the picture and go over the picture
 // once per scan, so a few KiB can cost gigabytes and seconds; hosts only send baseline.
-JpegRefusal check_header(jpeg_decompress_struct &cinfo, int max_width, int max_height)
+JpegRefusal check_header(
+    jpeg_decompress_struct &cinfo, std::size_t data_size, int max_width, int max_height)
 {
     if (cinfo.progressive_mode || cinfo.arith_code || cinfo.data_precision != 8
         || jpeg_has_multiple_scans(&cinfo)) {
@@ -70,6 +71,17 @@ JpegRefusal check_header(jpeg_decompress_struct &cinfo, int max_width, int max_h
     if (width == 0 || height == 0 || width > max_width || height > max_height
         || width * height > MAX_DECODED_PIXELS) {
         return JpegRefusal::TooLarge;
+    }
+    // A scan spends at least two bits on every block (its DC difference and the end of the
+    // block), so shorter data cannot hold the picture the header names: it is refused before
+    // the picture's memory is taken.
+    std::int64_t blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info &c = cinfo.comp_info[i];
+        blocks += std::int64_t(c.width_in_blocks) * c.height_in_blocks;
+    }
+    if (std::int64_t(data_size) * 4 < blocks) {
+        return JpegRefusal::Damaged;
     }
     return JpegRefusal::None;
 }
@@ -105,7 +117,7 @@ bool run_decode(
         jpeg_destroy_decompress(&job->cinfo);
         return false;
     }
-    const JpegRefusal refusal = check_header(job->cinfo, max_width, max_height);
+    const JpegRefusal refusal = check_header(job->cinfo, size, max_width, max_height);
     if (refusal != JpegRefusal::None) {
         job->refusal = refusal;
         jpeg_destroy_decompress(&job->cinfo);

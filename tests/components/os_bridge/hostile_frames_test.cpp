@@ -125,6 +125,11 @@ TEST(HostileFrames, JpegThatIsNotBaselineOrTooLargeIsRefusedFromItsHeader)
             64, 48, JpegRefusal::NotBaseline},
         {"components in separate scans", split_scans, 64, 48, JpegRefusal::NotBaseline},
         {"larger than its screen", keep, 32, 24, JpegRefusal::TooLarge},
+        {"baseline claiming more than its data can hold",
+            [](QByteArray &j) {
+                set_size(j, 8192, 4320);
+            },
+            8192, 4320, JpegRefusal::Damaged},
         {"baseline above the pixel budget",
             [](QByteArray &j) {
                 set_size(j, 8192, 8192);
