@@ -24,11 +24,11 @@ struct ScreenFrameDecoder::Impl
     std::chrono::steady_clock::time_point last_ask{};
     bool asked = false;
 
-    void ask_for_keyframe(bool &needs_keyframe)
+    void ask_for_keyframe(bool &flag)
     {
         const auto now = std::chrono::steady_clock::now();
         if (!asked || now - last_ask >= KEYFRAME_ASK_INTERVAL) {
-            needs_keyframe = true;
+            flag = true;
             asked = true;
             last_ask = now;
         }
