@@ -84,6 +84,20 @@ QVector<QByteArray> edited(QVector<QByteArray> frames, const std::uint8_t *edits
     return frames;
 }
 
+void run_input(
+    const QVector<QByteArray> &seed, const std::uint8_t *bytes, std::size_t size, RawFeed raw)
+{
+    if (size < 5)
+        return;
+    os_bridge::ScreenFrameDecoder decoder;
+    if (bytes[0] & 1) {
+        for (const QByteArray &frame : edited(seed, bytes + 1, size - 1))
+            decode_and_check(decoder, frame);
+    } else {
+        raw(decoder, bytes + 1, size - 1);
+    }
+}
+
 void decode_and_check(os_bridge::ScreenFrameDecoder &decoder, const QByteArray &payload)
 {
     std::optional<os_bridge::DecodedImage> image;

@@ -24,6 +24,14 @@ QVector<QByteArray> encoded_frames(const char *codec, int frames);
 /// into all frames end to end (two bytes) and the byte to put there.
 QVector<QByteArray> edited(QVector<QByteArray> frames, const std::uint8_t *edits, std::size_t size);
 
+/// Feeds raw fuzz bytes (never fewer than four) to the decoder.
+using RawFeed = void (*)(os_bridge::ScreenFrameDecoder &, const std::uint8_t *, std::size_t);
+
+/// One fuzz input on a fresh decoder: after an odd first byte the rest are edits to the seed
+/// frames, which are decoded in order; after an even one the rest go to raw.
+void run_input(
+    const QVector<QByteArray> &seed, const std::uint8_t *bytes, std::size_t size, RawFeed raw);
+
 /// Decodes one payload. A header the decoder refuses is a normal outcome; a picture must fit
 /// the screen its header names, the pixel budget and its own buffer, or the fuzzer traps.
 void decode_and_check(os_bridge::ScreenFrameDecoder &decoder, const QByteArray &payload);

@@ -3,6 +3,7 @@
 // and the frames after it with bytes changed. libavcodec is not instrumented, so edits to a
 // real stream are what reach its slice decoding; slow or bloated inputs show up as libFuzzer
 // timeouts and memory limits.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,14 +38,6 @@ void feed_units(os_bridge::ScreenFrameDecoder &decoder, const std::uint8_t *byte
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size)
 {
     static const QVector<QByteArray> seed = frame_fuzz::encoded_frames("h264", 3);
-    if (size < 5)
-        return 0;
-    os_bridge::ScreenFrameDecoder decoder;
-    if (bytes[0] & 1) {
-        for (const QByteArray &frame : frame_fuzz::edited(seed, bytes + 1, size - 1))
-            frame_fuzz::decode_and_check(decoder, frame);
-        return 0;
-    }
-    feed_units(decoder, bytes + 1, size - 1);
+    frame_fuzz::run_input(seed, bytes, size, feed_units);
     return 0;
 }

@@ -9,19 +9,21 @@
 
 using os_bridge::FrameCodec;
 
+namespace {
+
+// Raw mode: the screen size, then the JPEG data.
+void feed_jpeg(os_bridge::ScreenFrameDecoder &decoder, const std::uint8_t *bytes, std::size_t size)
+{
+    const QByteArray data(reinterpret_cast<const char *>(bytes) + 4, int(size - 4));
+    frame_fuzz::decode_and_check(
+        decoder, frame_fuzz::header_from(bytes, FrameCodec::Jpeg, true) + data);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t size)
 {
     static const QVector<QByteArray> seed = frame_fuzz::encoded_frames("jpeg", 1);
-    if (size < 5)
-        return 0;
-    os_bridge::ScreenFrameDecoder decoder;
-    if (bytes[0] & 1) {
-        for (const QByteArray &frame : frame_fuzz::edited(seed, bytes + 1, size - 1))
-            frame_fuzz::decode_and_check(decoder, frame);
-        return 0;
-    }
-    const QByteArray data(reinterpret_cast<const char *>(bytes) + 5, int(size - 5));
-    frame_fuzz::decode_and_check(
-        decoder, frame_fuzz::header_from(bytes + 1, FrameCodec::Jpeg, true) + data);
+    frame_fuzz::run_input(seed, bytes, size, feed_jpeg);
     return 0;
 }
