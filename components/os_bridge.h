@@ -2,6 +2,7 @@
 // the host side), local IP addresses and folder listings.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -128,6 +129,10 @@ public:
     /// Captures the monitor that choose_monitor picks for monitor_index. No value when the
     /// grab failed (error() says why).
     std::optional<CapturedFrame> capture(int monitor_index);
+    /// Waits at most timeout for the screen to change since the last call (damage anywhere on
+    /// it, or the pointer moving). True when it did, and at once where changes cannot be
+    /// tracked; false when capture is unavailable.
+    bool wait_for_change(std::chrono::milliseconds timeout);
     /// Whether grabs go through shared memory (else the slower copying path).
     bool uses_shared_memory() const;
 

@@ -26,6 +26,11 @@ QVector<MonitorInfo> ScreenCapturer::monitors()
     return {};
 }
 
+bool ScreenCapturer::wait_for_change(std::chrono::milliseconds)
+{
+    return false;
+}
+
 std::optional<CapturedFrame> ScreenCapturer::capture(int)
 {
     return std::nullopt;
