@@ -17,12 +17,15 @@ namespace os_bridge {
 
 // ---------------------------------------------------------------- operator side
 
-/// A decoded frame: packed RGB888, rows top to bottom, stride exactly width * 3.
+/// A decoded frame, rows top to bottom: packed RGB888 with stride exactly width * 3, or, when
+/// bgrx is set, 4 bytes a pixel (blue, green, red, 255: Qt's RGB32 on little-endian machines)
+/// with stride exactly width * 4.
 struct DecodedImage
 {
     int width = 0;
     int height = 0;
     QByteArray rgb;
+    bool bgrx = false;
 };
 
 /// The largest picture the operator decodes, in pixels: a DCI 8K screen (8192 x 4320, about
@@ -44,6 +47,11 @@ public:
     /// H.264 stream still waiting for its keyframe). Throws std::runtime_error on a payload whose
     /// header is malformed, or on H.264 data when this build has no H.264 decoder.
     std::optional<DecodedImage> decode_packet(const QByteArray &payload);
+
+    /// Where pictures go from now on. An empty box (the default) gives RGB888 at the size
+    /// sent; any other gives BGRX pictures fitted into width x height with the aspect ratio
+    /// kept (up or down), converted and scaled in one pass: what a screen of that size shows.
+    void set_display_box(int width, int height);
 
     /// Raised when the stream needs a full frame; the caller clears it after asking for one.
     bool needs_keyframe = false;
