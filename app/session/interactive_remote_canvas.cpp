@@ -1,6 +1,7 @@
 #include "app/session/interactive_remote_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QHash>
 #include <QKeyEvent>
@@ -89,8 +90,15 @@ void InteractiveRemoteCanvas::set_move_clock(SecondsClock clock)
 
 QSize InteractiveRemoteCanvas::device_size() const
 {
+    // The device pixels the widget touches: at a fractional scale the window's last row and
+    // column (1080 rows for 1036.8 logical ones) belong to it too, and must be painted 1:1.
     const qreal ratio = devicePixelRatioF();
-    return {qRound(width() * ratio), qRound(height() * ratio)};
+    const QPoint at = mapTo(window(), QPoint(0, 0));
+    const auto span = [ratio](int from, int length) {
+        constexpr qreal SLACK = 1e-6;
+        return int(std::ceil((from + length) * ratio - SLACK) - std::floor(from * ratio + SLACK));
+    };
+    return {span(at.x(), width()), span(at.y(), height())};
 }
 
 void InteractiveRemoteCanvas::resizeEvent(QResizeEvent *event)
@@ -117,6 +125,8 @@ void InteractiveRemoteCanvas::_publish_device_size()
 
 void InteractiveRemoteCanvas::paintEvent(QPaintEvent *)
 {
+    // A move inside the window can shift the widget's device pixels by one without a resize.
+    _publish_device_size();
     QPainter painter(this);
     const QColor background(QStringLiteral("#F8FAFC"));
     if (!m_current_image) {

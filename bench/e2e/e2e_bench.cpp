@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "bench/e2e/scene_log.h"
 #include "bench/lib/bench_stats.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
@@ -97,39 +98,6 @@ ChannelPtr connect(DeviceIdentity &me, const Options &o, const QString &mode)
     r.expected_fingerprint = qEnvironmentVariable("QV_E2E_HOST_FINGERPRINT");
     return network_engine::connect_to_remote_device(r);
 }
-
-// The scene's log: frame counter (mod 4096) to the time the frame was visible on the host.
-class SceneLog
-{
-public:
-    explicit SceneLog(const QString &path)
-        : m_file(path)
-    {
-        // Unbuffered: the scene keeps appending, and each call reads what has come since.
-        m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    std::optional<double> visible_at(int counter)
-    {
-        // Records are '<Id': a little-endian uint32 frame number and a double.
-        while (m_file.size() - m_file.pos() >= 12) {
-            const QByteArray rec = m_file.read(12);
-            if (rec.size() < 12)
-                break;
-            double t = 0;
-            const quint64 bits = qFromLittleEndian<quint64>(rec.constData() + 4);
-            std::memcpy(&t, &bits, sizeof t);
-            m_visible[int(qFromLittleEndian<quint32>(rec.constData()) % 4096)] = t;
-        }
-        const auto it = m_visible.find(counter);
-        if (it == m_visible.end())
-            return std::nullopt;
-        return it->second;
-    }
-
-private:
-    QFile m_file;
-    std::map<int, double> m_visible;
-};
 
 // The scene's frame counter: 16 cells of 16x16 pixels at the top left of the changing region,
 // 12 bits of frame number (bit 0 leftmost) and a check nibble.
