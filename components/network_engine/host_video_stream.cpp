@@ -157,7 +157,12 @@ void HostVideoStream::_stream(os_bridge::ScreenCapturer &capturer)
     os_bridge::VideoEncoder encoder;
     _await_first_config();
     auto last_grab = steady_clock::now() - REFRESH_GRAB_INTERVAL;
-    while (_wait_until(last_grab + _frame_interval())) {
+    // The ideal time of the next grab. A grab may come up to a quarter of a frame before it,
+    // so a screen that changes at the very rate asked for is grabbed as it changes instead of
+    // drifting up to a frame behind; slots still advance a whole frame per grab, so the rate
+    // never exceeds the one asked for.
+    auto slot = steady_clock::now();
+    while (_wait_until(slot - _frame_interval() / 4)) {
         // Nothing is grabbed while the screen stands still, except for a new configuration
         // and the refresh the encoder repeats once a second. The wait is short, so a stop or
         // a keyframe request is seen soon.
@@ -166,6 +171,7 @@ void HostVideoStream::_stream(os_bridge::ScreenCapturer &capturer)
             && !_grab_due(last_grab))
             continue;
         last_grab = steady_clock::now();
+        slot = std::max(slot, last_grab) + _frame_interval();
         send_one(capturer, encoder);
     }
 }
