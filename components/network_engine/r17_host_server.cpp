@@ -374,12 +374,7 @@ bool R17HostServer::send_chat(const QString &client_id, const QString &text)
     chat.insert(QStringLiteral("sender"), m_state->identity.device_name());
     chat.insert(QStringLiteral("text"), text);
     chat.insert(QStringLiteral("time"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-    try {
-        session->channel()->send_json(crypto_protocol::MSG_CHAT, chat);
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return session->post(crypto_protocol::MSG_CHAT, chat);
 }
 
 void R17HostServer::send_clipboard(const QString &text)
@@ -394,13 +389,10 @@ void R17HostServer::send_clipboard(const QString &text)
     }
     QJsonObject clip;
     clip.insert(QStringLiteral("text"), text.left(HostSession::MAX_CLIPBOARD_CHARS * 2));
-    for (const auto &s : targets) {
-        try {
-            s->channel()->send_json(crypto_protocol::MSG_CLIPBOARD, clip);
-        } catch (const std::exception &) {
-            // That operator is leaving; the others still get the text.
-        }
-    }
+    // Posted, not sent: an operator that stopped reading holds up neither the caller (the
+    // host's GUI thread) nor the other operators.
+    for (const auto &s : targets)
+        s->post(crypto_protocol::MSG_CLIPBOARD, clip);
 }
 
 const FileRootPolicy &R17HostServer::file_policy() const

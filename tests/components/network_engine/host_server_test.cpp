@@ -527,9 +527,12 @@ TEST_F(HostServerTest, AnOperatorThatStopsReadingIsCutOffAndTheHostCarriesOn)
         std::this_thread::sleep_for(20ms);
     ASSERT_EQ(server->active_sessions().size(), 1);
     const QString stalled_id = server->active_sessions().firstKey();
+    std::this_thread::sleep_for(2s);
+    // The host's user is not held up behind the stalled send.
     auto chat = std::async(std::launch::async, [&] {
         return server->send_chat(stalled_id, QStringLiteral("orada mısınız?"));
     });
+    const bool chat_answered = chat.wait_for(5s) == std::future_status::ready;
     const auto until = std::chrono::steady_clock::now() + 40s;
     while (!server->active_sessions().isEmpty() && std::chrono::steady_clock::now() < until) {
         try {
@@ -539,11 +542,16 @@ TEST_F(HostServerTest, AnOperatorThatStopsReadingIsCutOffAndTheHostCarriesOn)
         std::this_thread::sleep_for(500ms);
     }
     EXPECT_TRUE(server->active_sessions().isEmpty());
-    // The chat line waited behind the stalled send; the host's user got an answer.
-    const bool chat_answered = chat.wait_for(20s) == std::future_status::ready;
     stalled->close();
     EXPECT_TRUE(chat_answered);
     ChannelPtr other = connect(QStringLiteral("kalici-parola-1"), QStringLiteral("file_only"));
     EXPECT_EQ(other->session_mode(), QStringLiteral("file_only"));
+    const auto listed = std::chrono::steady_clock::now() + 3s;
+    while (server->active_sessions().isEmpty() && std::chrono::steady_clock::now() < listed)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(server->active_sessions().size(), 1);
+    EXPECT_TRUE(server->send_chat(server->active_sessions().firstKey(), QStringLiteral("merhaba")));
+    EXPECT_EQ(next_of(other, MSG_CHAT).value(QStringLiteral("text")).toString(),
+        QStringLiteral("merhaba"));
     other->close();
 }
