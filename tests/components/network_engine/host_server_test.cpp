@@ -555,3 +555,50 @@ TEST_F(HostServerTest, AnOperatorThatStopsReadingIsCutOffAndTheHostCarriesOn)
         QStringLiteral("merhaba"));
     other->close();
 }
+
+TEST_F(HostServerTest, IdleRelayedJoinsDoNotKeepARelayedOperatorOut)
+{
+    server->stop();
+    R17RelayServer relay(0, QStringLiteral("127.0.0.1"), *audit);
+    const int relay_port = relay.start();
+    for (DeviceIdentity *id : {host_id.get(), client_id.get()}) {
+        id->set_relay_host(QStringLiteral("127.0.0.1"));
+        id->set_relay_port(relay_port);
+    }
+    port = server->start();
+    const auto registered = std::chrono::steady_clock::now() + 8s;
+    while (!relay.registered_devices().contains(host_id->device_id())
+        && std::chrono::steady_clock::now() < registered)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(relay.registered_devices().contains(host_id->device_id()));
+
+    // Operators that join through the relay and then say nothing.
+    std::vector<int> idle;
+    QJsonObject join;
+    join.insert(QStringLiteral("op"), QStringLiteral("join"));
+    join.insert(QStringLiteral("device_id"), host_id->device_id());
+    for (int i = 0; i < 34; ++i) {
+        const int fd = connect_tcp_within(QStringLiteral("127.0.0.1"), relay_port, 2000);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(read_json_line(fd, 2000));
+        EXPECT_TRUE(write_json_line(fd, join));
+        idle.push_back(fd);
+    }
+    for (const int fd : idle)
+        read_json_line(fd, 3000); // "joined": the host has taken the connection
+    ConnectRequest r;
+    r.identity = client_id.get();
+    r.target_input = host_id->device_id();
+    r.password = QStringLiteral("kalici-parola-1");
+    r.trust_callback = [](const QString &, const QString &) {
+        return true;
+    };
+    ChannelPtr ch;
+    EXPECT_NO_THROW(ch = connect_to_remote_device(r));
+    if (ch)
+        ch->close();
+    for (const int fd : idle)
+        ::close(fd);
+    server->stop();
+    relay.stop();
+}
