@@ -73,7 +73,7 @@ void R17HostServer::State::serve_connection(Connection *conn, int fd, const QStr
         check_password(conn, login, login.client_device_id(), peer_ip);
     } catch (const std::exception &e) {
         audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen bağlantı kurulamadı"),
-            QStringLiteral("IP=%1 | %2").arg(peer_ip, QString::fromUtf8(e.what())));
+            {{QStringLiteral("IP"), peer_ip}, {QString(), QString::fromUtf8(e.what())}});
     }
     std::lock_guard<std::mutex> lock(connections_mutex);
     if (conn->fd >= 0)
@@ -117,7 +117,8 @@ void R17HostServer::State::check_password(
     if (!promote_to_session(conn)) {
         login.refuse(ErrorReason::RefusedByHost);
         audit.record(QStringLiteral("SECURITY"), QStringLiteral("Gelen bağlantı onaylanmadı"),
-            QStringLiteral("IP=%1 | Cihaz=%2 | Oturum sınırı dolu").arg(peer_ip, device));
+            {{QStringLiteral("IP"), peer_ip}, {QStringLiteral("Cihaz"), device},
+                {QString(), QStringLiteral("Oturum sınırı dolu")}});
         return;
     }
     admit_or_refuse(conn, login, req, device, peer_ip);
@@ -134,7 +135,8 @@ void R17HostServer::State::admit_or_refuse(Connection *conn, HostLogin &login,
             req.client_name, peer_ip, mode)) {
         login.refuse(ErrorReason::RefusedByHost);
         audit.record(QStringLiteral("SECURITY"), QStringLiteral("Gelen bağlantı onaylanmadı"),
-            QStringLiteral("IP=%1 | Cihaz=%2 | Ad=%3").arg(peer_ip, device, req.client_name));
+            {{QStringLiteral("IP"), peer_ip}, {QStringLiteral("Cihaz"), device},
+                {QStringLiteral("Ad"), req.client_name}});
         return;
     }
     if (stopping.load()) {
@@ -167,8 +169,9 @@ void R17HostServer::State::admit_or_refuse(Connection *conn, HostLogin &login,
         conn->info = {device, channel->peer_name(), mode};
     }
     audit.record(QStringLiteral("SECURITY"), QStringLiteral("Gelen oturum açıldı"),
-        QStringLiteral("IP=%1 | Cihaz=%2 | Ad=%3 | Mod=%4 | %5")
-            .arg(peer_ip, device, req.client_name, mode, secret_name(req.matched)));
+        {{QStringLiteral("IP"), peer_ip}, {QStringLiteral("Cihaz"), device},
+            {QStringLiteral("Ad"), req.client_name}, {QStringLiteral("Mod"), mode},
+            {QString(), secret_name(req.matched)}});
     session->run();
     audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen oturum kapandı"),
         QStringLiteral("IP=%1 | Cihaz=%2").arg(peer_ip, device));
