@@ -44,6 +44,15 @@ int connect_from(const QString &source, int port, int receive_buffer = 0)
     return fd;
 }
 
+// Polls until pred holds or the limit passes; returns pred's last answer.
+template <typename Pred> bool eventually(Pred pred, std::chrono::milliseconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!pred() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    return pred();
+}
+
 // The first message of a login and nothing after it.
 void send_client_hello_only(int fd)
 {
@@ -122,12 +131,11 @@ TEST_F(HostServerTest, AnswersThatAreNotAGuessStillCountAsOne)
         ScriptedClient(fd, *client_id).run(makers[i % 3]);
     }
     // The host settles the last attempt after its client has gone.
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    ErrorReason seen = ErrorReason::Other;
-    while ((seen = refusal(QStringLiteral("kalici-parola-1"))) != ErrorReason::RateLimited
-        && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(seen, ErrorReason::RateLimited);
+    EXPECT_TRUE(eventually(
+        [this] {
+            return refusal(QStringLiteral("kalici-parola-1")) == ErrorReason::RateLimited;
+        },
+        5s));
 }
 
 TEST_F(HostServerTest, ARetiredTemporaryPasswordIsExplainedAndTheUnattendedOneHasABudget)
@@ -168,6 +176,9 @@ TEST_F(HostServerTest, ARetiredTemporaryPasswordIsExplainedAndTheUnattendedOneHa
 
 TEST_F(HostServerTest, AnOperatorThatStopsReadingIsCutOffAndTheHostCarriesOn)
 {
+    const auto one_session = [this] {
+        return server->active_sessions().size() == 1;
+    };
     {
         QFile big(server->file_policy().root() + QStringLiteral("/buyuk.bin"));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
@@ -194,10 +205,7 @@ TEST_F(HostServerTest, AnOperatorThatStopsReadingIsCutOffAndTheHostCarriesOn)
         stalled->send_json(MSG_FILE_REQ, req);
     }
     // Nothing is read from now on, but the operator keeps saying it is there.
-    const auto admitted = std::chrono::steady_clock::now() + 3s;
-    while (server->active_sessions().isEmpty() && std::chrono::steady_clock::now() < admitted)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_EQ(server->active_sessions().size(), 1);
+    ASSERT_TRUE(eventually(one_session, 3s));
     const QString stalled_id = server->active_sessions().firstKey();
     std::this_thread::sleep_for(2s);
     // The host's user is not held up behind the stalled send.
@@ -218,10 +226,7 @@ TEST_F(HostServerTest, AnOperatorThatStopsReadingIsCutOffAndTheHostCarriesOn)
     EXPECT_TRUE(chat_answered);
     ChannelPtr other = connect(QStringLiteral("kalici-parola-1"), QStringLiteral("file_only"));
     EXPECT_EQ(other->session_mode(), QStringLiteral("file_only"));
-    const auto listed = std::chrono::steady_clock::now() + 3s;
-    while (server->active_sessions().isEmpty() && std::chrono::steady_clock::now() < listed)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_EQ(server->active_sessions().size(), 1);
+    ASSERT_TRUE(eventually(one_session, 3s));
     EXPECT_TRUE(server->send_chat(server->active_sessions().firstKey(), QStringLiteral("merhaba")));
     EXPECT_EQ(next_of(other, MSG_CHAT).value(QStringLiteral("text")).toString(),
         QStringLiteral("merhaba"));
@@ -238,11 +243,11 @@ TEST_F(HostServerTest, IdleRelayedJoinsDoNotKeepARelayedOperatorOut)
         id->set_relay_port(relay_port);
     }
     port = server->start();
-    const auto registered = std::chrono::steady_clock::now() + 8s;
-    while (!relay.registered_devices().contains(host_id->device_id())
-        && std::chrono::steady_clock::now() < registered)
-        std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(relay.registered_devices().contains(host_id->device_id()));
+    ASSERT_TRUE(eventually(
+        [&] {
+            return relay.registered_devices().contains(host_id->device_id());
+        },
+        8s));
 
     // Operators that join through the relay and then say nothing.
     std::vector<int> idle;
