@@ -138,6 +138,21 @@ TEST_F(HostServerTest, AnswersThatAreNotAGuessStillCountAsOne)
         5s));
 }
 
+TEST_F(HostServerTest, ParallelGuessesFromOneAddressAreCheckedAtMostFiveTimes)
+{
+    std::vector<std::future<ErrorReason>> guesses;
+    for (int i = 0; i < 31; ++i) {
+        guesses.push_back(std::async(std::launch::async, [this, i] {
+            return refusal(QStringLiteral("yanlis%1").arg(i));
+        }));
+    }
+    // The others were turned away unchecked: rate limited, or cut off to make room.
+    int checked = 0;
+    for (auto &g : guesses)
+        checked += g.get() == ErrorReason::WrongPassword ? 1 : 0;
+    EXPECT_LE(checked, 5);
+}
+
 TEST_F(HostServerTest, ARetiredTemporaryPasswordIsExplainedAndTheUnattendedOneHasABudget)
 {
     auto login_from = [this](const QString &source, const QString &password) {
