@@ -1,5 +1,6 @@
 #include "app/session/session_messages.h"
 
+#include <limits>
 #include <mutex>
 
 #include <QImage>
@@ -9,9 +10,14 @@
 #include <QMetaType>
 #include <QTextCodec>
 
+#include "components/crypto_protocol.h"
+
 namespace session_messages {
 
 namespace {
+
+// Frame headers carry the monitor index in 16 bits.
+constexpr qint64 MAX_MONITOR_INDEX = 0xffff;
 
 double number_or(const Record &record, const QString &key, double fallback)
 {
@@ -39,7 +45,8 @@ QVector<int> monitor_indexes(const QJsonValue &value)
     QVector<int> indexes;
     const QJsonArray list = value.toArray();
     for (const QJsonValue &monitor : list)
-        indexes.append(monitor.toObject().value(QStringLiteral("index")).toInt(0));
+        indexes.append(int(crypto_protocol::json_integer_or(
+            monitor.toObject().value(QStringLiteral("index")), 0, MAX_MONITOR_INDEX, 0)));
     return indexes;
 }
 
@@ -49,7 +56,8 @@ FileEntry read_file_entry(const Record &record)
     entry.name = shown_text(record, QStringLiteral("name"), QString());
     entry.path = shown_text(record, QStringLiteral("path"), QString());
     entry.is_dir = record.value(QStringLiteral("is_dir")).toBool(false);
-    entry.size = static_cast<qint64>(number_or(record, QStringLiteral("size"), 0));
+    entry.size = crypto_protocol::json_integer_or(
+        record.value(QStringLiteral("size")), 0, std::numeric_limits<qint64>::max(), 0);
     return entry;
 }
 

@@ -105,3 +105,34 @@ TEST(SessionMessages, ParseRefusesWhatIsNotAnObject)
     for (const char *bad : {"", "[]", "\"x\"", "{", "{\"a\":\"\xc3\x28\"}"})
         EXPECT_THROW(msg::parse_record(QByteArray(bad)), msg::MalformedRecord) << bad;
 }
+
+TEST(SessionMessages, IntegersOutOfRangeReadAsTheDefault)
+{
+    // A hostile host may send any JSON number where an integer belongs.
+    const struct
+    {
+        const char *number;
+        qint64 size;
+        int index;
+    } rows[] = {
+        {"12", 12, 12},
+        {"70000", 70000, 0},
+        {"-9223372036854775808", 0, 0},
+        {"9223372036854775807", 0, 0}, // rounds to 2^63 as a double
+        {"1e300", 0, 0},
+        {"-1e300", 0, 0},
+        {"1.5", 0, 0},
+        {"-1", 0, 0},
+        {"\"7\"", 0, 0},
+    };
+    for (const auto &row : rows) {
+        const QByteArray entries = QByteArray(R"({"entries":[{"size":)") + row.number + "}]}";
+        const msg::FileResponse resp = msg::read_file_response(parsed(entries.constData()));
+        ASSERT_EQ(resp.entries.size(), 1);
+        EXPECT_EQ(resp.entries[0].size, row.size) << row.number;
+        const QByteArray monitors = QByteArray(R"({"monitors":[{"index":)") + row.number + "}]}";
+        EXPECT_EQ(
+            msg::read_system_info(parsed(monitors.constData())).monitors, QVector<int>{row.index})
+            << row.number;
+    }
+}
