@@ -80,7 +80,7 @@ void RemoteSessionWidget::_fill_monitors_once(const QJsonValue &monitors)
     const QSignalBlocker blocker(m_ui.cmb_monitor);
     m_ui.cmb_monitor->clear();
     for (const QJsonValue &entry : list) {
-        const int index = entry.toObject().value(QLatin1String("index")).toInt(0);
+        const int index = session_messages::read_monitor_index(entry);
         m_ui.cmb_monitor->addItem(QStringLiteral("Ekran ") + QString::number(index + 1), index);
     }
 }

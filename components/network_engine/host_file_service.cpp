@@ -161,7 +161,7 @@ QJsonObject HostFileService::upload(const QJsonObject &request)
         return reply(request, false, QStringLiteral("Dosya hedef klasöre yazılamıyor."));
     m_uploads.insert(id, up);
     if (*size == 0)
-        return finish_upload(id, *up);
+        return finish_upload(request, *up);
     QJsonObject r = reply(request, true);
     r.insert(K_PATH, up->final_path);
     return r;
@@ -190,17 +190,16 @@ QJsonObject HostFileService::upload_chunk(const QJsonObject &request)
     up.hash.addData(data);
     up.received += data.size();
     if (up.received == up.size)
-        return finish_upload(id, up);
+        return finish_upload(request, up);
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("received"), double(up.received));
     return r;
 }
 
-QJsonObject HostFileService::finish_upload(const QString &id, Upload &up)
+// Answers the request that completed the upload: the last chunk, or an empty file's upload.
+QJsonObject HostFileService::finish_upload(const QJsonObject &request, Upload &up)
 {
-    QJsonObject request;
-    request.insert(K_OP, QStringLiteral("upload_chunk"));
-    request.insert(K_ID, id);
+    const QString id = request.value(K_ID).toString();
     if (up.hash.result() != up.sha256) {
         m_uploads.remove(id);
         return reply(

@@ -52,7 +52,7 @@ private:
     QJsonObject upload_chunk(const QJsonObject &request);
     QJsonObject download(const QJsonObject &request);
     QJsonObject download_chunk(const QJsonObject &request);
-    QJsonObject finish_upload(const QString &id, Upload &up);
+    QJsonObject finish_upload(const QJsonObject &request, Upload &up);
     bool may_open_another() const;
 
     const FileRootPolicy &m_policy;

@@ -92,6 +92,7 @@ TEST_F(HostFiles, UploadIsVerifiedAndNeverReplacesAFile)
 
     r = upload(QStringLiteral("t3"), QStringLiteral("bos.txt"), QByteArray(), 4);
     EXPECT_TRUE(r.value("done").toBool());
+    EXPECT_EQ(r.value("op").toString(), QStringLiteral("upload")) << "the reply repeats its op";
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/bos.txt")));
 }
 
