@@ -52,6 +52,7 @@ FileEntry read_file_entry(const Record &record)
     entry.name = shown_text(record, QStringLiteral("name"), QString());
     entry.path = shown_text(record, QStringLiteral("path"), QString());
     entry.is_dir = record.value(QStringLiteral("is_dir")).toBool(false);
+    // The host's figure is only shown; one beyond any file size reads as unknown (0).
     entry.size = crypto_protocol::json_integer_or(
         record.value(QStringLiteral("size")), 0, std::numeric_limits<qint64>::max(), 0);
     return entry;

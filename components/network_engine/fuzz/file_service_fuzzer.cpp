@@ -35,12 +35,24 @@ QString root_path()
     return base().path() + QStringLiteral("/root");
 }
 
-void check(const QJsonObject &request, const QJsonObject &reply)
+// Whatever was asked, the only thing in the folder above the root is the root.
+void check_nothing_beside_root()
 {
+    const QStringList beside =
+        QDir(base().path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (beside != QStringList{QStringLiteral("root")})
+        __builtin_trap();
+}
+
+void handle_checked(HostFileService &service, const QJsonObject &request)
+{
+    const QJsonObject reply = service.handle(request);
     if (!reply.value(QStringLiteral("ok")).isBool()
         || reply.value(QStringLiteral("op"))
             != QJsonValue(request.value(QStringLiteral("op")).toString()))
         __builtin_trap();
+    check_nothing_beside_root();
 }
 
 void json_lines(const QByteArray &data, HostFileService &service)
@@ -50,7 +62,7 @@ void json_lines(const QByteArray &data, HostFileService &service)
         const QJsonDocument doc = QJsonDocument::fromJson(lines[i]);
         if (!doc.isObject())
             continue;
-        check(doc.object(), service.handle(doc.object()));
+        handle_checked(service, doc.object());
     }
 }
 
@@ -67,7 +79,7 @@ QJsonValue number(FuzzedDataProvider &in)
 QString text(FuzzedDataProvider &in)
 {
     static const char *const WORDS[] = {"", ".", "..", "/", "a", ".n.", "../x", "a/b", "\\", "t1",
-        "t2", "/../../x", "dosya.txt", "alt"};
+        "t2", "/../../x", "n", "dosya.txt", "alt"};
     if (in.ConsumeBool())
         return QString::fromUtf8(WORDS[in.ConsumeIntegralInRange<size_t>(0, std::size(WORDS) - 1)]);
     const std::string s = in.ConsumeRandomLengthString(80);
@@ -113,8 +125,7 @@ void structured(const QByteArray &data, HostFileService &service)
     FuzzedDataProvider in(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
     QHash<QString, QByteArray> blobs;
     for (int i = 0; i < MAX_REQUESTS && in.remaining_bytes() > 0; ++i) {
-        const QJsonObject request = structured_request(in, blobs);
-        check(request, service.handle(request));
+        handle_checked(service, structured_request(in, blobs));
     }
 }
 
@@ -134,11 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         else
             structured(data, service);
     }
-    // Whatever was asked, the only thing in the folder above the root is the root.
-    const QStringList beside =
-        QDir(base().path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    if (beside != QStringList{QStringLiteral("root")})
-        __builtin_trap();
+    check_nothing_beside_root();
     return 0;
 }

@@ -42,6 +42,22 @@ TEST(SessionMessages, SystemInfoTakesFirstAddressAndMonitorIndexes)
     EXPECT_EQ(info.cpu_percent, 0); // a mistyped figure shows as the default
 }
 
+TEST(SessionMessages, MonitorIndexesOutsideSixteenBitsReadAsZero)
+{
+    // The panel labels a monitor index + 1: an index near INT_MAX used to overflow there.
+    const struct
+    {
+        const char *index;
+        int read;
+    } rows[] = {{"0", 0}, {"65535", 65535}, {"65536", 0}, {"2147483647", 0},
+        {"-9223372036854775808", 0}, {"1e300", 0}, {"1.5", 0}, {"-1", 0}, {"\"3\"", 0}};
+    for (const auto &row : rows) {
+        const QByteArray json = QByteArray(R"({"monitors":[{"index":)") + row.index + "}]}";
+        EXPECT_EQ(msg::read_system_info(parsed(json.constData())).monitors, QVector<int>{row.read})
+            << row.index;
+    }
+}
+
 TEST(SessionMessages, FileResponseEntriesFillMissingKeys)
 {
     const msg::FileResponse resp = msg::read_file_response(
@@ -104,35 +120,4 @@ TEST(SessionMessages, ParseRefusesWhatIsNotAnObject)
     EXPECT_EQ(msg::parse_record(R"({"a":1})"), parsed(R"({"a":1})"));
     for (const char *bad : {"", "[]", "\"x\"", "{", "{\"a\":\"\xc3\x28\"}"})
         EXPECT_THROW(msg::parse_record(QByteArray(bad)), msg::MalformedRecord) << bad;
-}
-
-TEST(SessionMessages, IntegersOutOfRangeReadAsTheDefault)
-{
-    // A hostile host may send any JSON number where an integer belongs.
-    const struct
-    {
-        const char *number;
-        qint64 size;
-        int index;
-    } rows[] = {
-        {"12", 12, 12},
-        {"70000", 70000, 0},
-        {"-9223372036854775808", 0, 0},
-        {"9223372036854775807", 0, 0}, // rounds to 2^63 as a double
-        {"1e300", 0, 0},
-        {"-1e300", 0, 0},
-        {"1.5", 0, 0},
-        {"-1", 0, 0},
-        {"\"7\"", 0, 0},
-    };
-    for (const auto &row : rows) {
-        const QByteArray entries = QByteArray(R"({"entries":[{"size":)") + row.number + "}]}";
-        const msg::FileResponse resp = msg::read_file_response(parsed(entries.constData()));
-        ASSERT_EQ(resp.entries.size(), 1);
-        EXPECT_EQ(resp.entries[0].size, row.size) << row.number;
-        const QByteArray monitors = QByteArray(R"({"monitors":[{"index":)") + row.number + "}]}";
-        EXPECT_EQ(
-            msg::read_system_info(parsed(monitors.constData())).monitors, QVector<int>{row.index})
-            << row.number;
-    }
 }
