@@ -41,7 +41,6 @@ public:
     PartialFile &operator=(const PartialFile &) = delete;
 
     bool is_open() const;
-    const QString &path() const { return m_path; }
     /// Appends all of data; false on a short write.
     bool write(const QByteArray &data);
     /// Writes out, closes and renames the file to target, which must not exist; true when the
