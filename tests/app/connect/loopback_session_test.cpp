@@ -16,7 +16,9 @@
 #include "app/session/remote_client_worker.h"
 #include "app/shell/host_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
+#include "app/shell/service_factory.h"
 #include "app/shell/sessions_page.h"
+#include "app/startup/default_page_factory.h"
 #include "components/crypto_protocol.h"
 #include "tests/app/connect/modal_answerer.h"
 
@@ -63,7 +65,7 @@ void LoopbackSessionTest::initTestCase()
 
 void LoopbackSessionTest::loopback_test_opens_a_session_tab()
 {
-    R17RemoteDesktopMainWindow window;
+    R17RemoteDesktopMainWindow window(nullptr, std::make_unique<DefaultPageFactory>());
     if (!window.host_server().running())
         QSKIP("A system service serves this machine; the application's own host server is off.");
     auto *page = dynamic_cast<ConnectionCenterPage *>(window.page(PAGE_CONNECT));

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/shell/default_page_factory.h"
+#include "app/startup/default_page_factory.h"
 #include "app/shell/sessions_page.h"
 #include "app/shell/status_ticker.h"
 #include "app/shell/tray_controller.h"

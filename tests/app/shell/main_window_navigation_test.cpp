@@ -8,7 +8,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "app/shell/default_page_factory.h"
+#include "app/startup/default_page_factory.h"
 #include "app/shell/placeholder_page.h"
 #include "app/shell/sidebar_tabs_proxy.h"
 #include "tests/app/shell/shell_harness.h"

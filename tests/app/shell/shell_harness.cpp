@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "app/session/remote_client_worker.h"
+#include "app/startup/default_page_factory.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ ShellHarness::~ShellHarness()
 
 void ShellHarness::build(std::unique_ptr<PageFactory> pages)
 {
+    if (!pages)
+        pages = std::make_unique<DefaultPageFactory>();
     window = std::make_unique<R17RemoteDesktopMainWindow>(
         std::make_unique<FakeServiceFactory>(log, home.path()), std::move(pages));
 }
