@@ -19,6 +19,15 @@ public:
     {
     }
 
+    ~ProbeWorker() override
+    {
+        // A socket still connecting reports its state once more while it is destroyed; by
+        // then there is nobody to tell.
+        const auto sockets = findChildren<QTcpSocket *>();
+        for (QTcpSocket *s : sockets)
+            QObject::disconnect(s, nullptr, nullptr, nullptr);
+    }
+
     void run(quint64 batch, const QVector<ProbeTarget> &targets)
     {
         auto *owner = new QObject(this);

@@ -31,7 +31,7 @@ void type_into(QLineEdit *field, const QString &text)
 
 OperatorDesk::OperatorDesk()
     : m_window(std::make_unique<R17RemoteDesktopMainWindow>(
-          nullptr, std::make_unique<DefaultPageFactory>()))
+        nullptr, std::make_unique<DefaultPageFactory>()))
 {
     m_window->showMaximized();
     m_window->_fit_to_current_screen(true);
