@@ -96,19 +96,29 @@ private:
         return node;
     }
 
+    /// Online and offline without a probe where the answer is known or no probe can tell;
+    /// the pending text for the rest.
+    QString status_of(const ContactEndpoint &e, int index) const
+    {
+        if (m_on_lan.contains(e.id) || (!e.id.isEmpty() && e.id == m_s.own_id))
+            return ContactsTree::online_text();
+        if (!e.port || e.host.isEmpty()) {
+            if (!e.by_id())
+                qCWarning(lc_directory, "saved machine %d has no usable host and port", index);
+            return ContactsTree::offline_text();
+        }
+        // This machine's own server would answer in the other machine's place.
+        const bool here = e.host == QLatin1String("127.0.0.1")
+            || e.host == QLatin1String("localhost") || e.host == QLatin1String("::1");
+        if (e.by_id() && here && *e.port == m_s.bound_port)
+            return ContactsTree::offline_text();
+        return ContactsTree::pending_text();
+    }
+
     void add_saved(const OrderedRecord &r, int index)
     {
         const ContactEndpoint e = ContactEndpoint::of(r, m_s.bound_port);
-        QString status;
-        if (m_on_lan.contains(e.id) || (!e.id.isEmpty() && e.id == m_s.own_id)) {
-            status = ContactsTree::online_text();
-        } else if (!e.port || e.host.isEmpty()) {
-            qCWarning(
-                lc_directory, "saved machine %d has no usable host and port; not probed", index);
-            status = ContactsTree::offline_text();
-        } else {
-            status = ContactsTree::pending_text();
-        }
+        const QString status = status_of(e, index);
         const QString name =
             r.contains(QStringLiteral("name")) ? r.text(QStringLiteral("name")) : e.id;
         const QString os = r.contains(QStringLiteral("os")) ? r.text(QStringLiteral("os"))

@@ -17,6 +17,7 @@
 
 class AppHub;
 class ReachabilityProbe;
+struct ContactEndpoint;
 
 class DirectoryPage : public QWidget, public ShellPage
 {
@@ -74,6 +75,7 @@ private:
     /// The record of the current row; no value for none or a heading.
     std::optional<crypto_protocol::OrderedRecord> _selected_record() const;
     void _forget_pin_of_last_record(const QString &id);
+    void _place_device_id(ContactEndpoint &e) const;
 
     AppHub &m_hub;
     Options m_options;

@@ -11,6 +11,7 @@
 #include "app/directory/directory_export.h"
 #include "app/directory/directory_page.h"
 #include "app/shell/app_hub.h"
+#include "app/shell/lan_service.h"
 #include "components/network_engine.h"
 #include "components/ui_components.h"
 
@@ -148,8 +149,7 @@ void DirectoryPage::_quick_save_target_to_list(const QString &typed_target)
             .trimmed();
     if (!ok || name.isEmpty())
         return;
-    const std::optional<ContactEndpoint> e =
-        ContactEndpoint::from_typed(target, m_hub.bound_port());
+    std::optional<ContactEndpoint> e = ContactEndpoint::from_typed(target, m_hub.bound_port());
     if (!e) {
         PlainTextBox::warning(parent, QStringLiteral("Geçersiz Adres"),
             QStringLiteral("\"") + target
@@ -158,6 +158,8 @@ void DirectoryPage::_quick_save_target_to_list(const QString &typed_target)
                     "port 1 ile 65535 arasında olmalıdır (örnek: 192.168.1.20:52000)."));
         return;
     }
+    if (e->by_id())
+        _place_device_id(*e);
     m_hub.vault().add_or_update_contact(OrderedRecord{{QStringLiteral("id"), e->id},
         {QStringLiteral("name"), name}, {QStringLiteral("host"), e->host},
         {QStringLiteral("port"), *e->port}, {QStringLiteral("password"), QString()},
@@ -170,6 +172,20 @@ void DirectoryPage::_quick_save_target_to_list(const QString &typed_target)
         QStringLiteral("'") + name
             + QStringLiteral("' Cihaz ve Müşteri Listenize eklendi.\nBağlanmak istediğinizde "
                              "karşı makinede oluşturduğunuz gözetimsiz parola sorulacaktır."));
+}
+
+void DirectoryPage::_place_device_id(ContactEndpoint &e) const
+{
+    // A device ID is found by the LAN or the relay when connecting. Its record keeps the
+    // address the LAN gives it now; with none it keeps no address rather than this machine's
+    // own, which would answer every probe and connection in the other machine's place.
+    e.host.clear();
+    for (const network_engine::LanPeer &p : m_hub.lan_discovery().get_active_peers()) {
+        if (crypto_protocol::normalize_device_id(p.id) == e.id && !p.host.isEmpty() && p.port > 0) {
+            e.host = p.host;
+            e.port = p.port;
+        }
+    }
 }
 
 void DirectoryPage::_on_peer_renamed_or_updated(

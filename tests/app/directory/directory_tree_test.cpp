@@ -76,6 +76,9 @@ void DirectoryTreeTest::tree_shows_groups_lan_and_online_states()
         QStringLiteral("Kasa"), QStringLiteral("10.0.0.5"), 5900, QStringLiteral("Şube")));
     v.add_or_update_contact(DirectoryHub::record(
         own, QStringLiteral("Bu Makine"), QStringLiteral("127.0.0.1"), 47000, QString()));
+    // Another machine's ID at this machine's own address: this machine would answer for it.
+    v.add_or_update_contact(DirectoryHub::record(QStringLiteral("222333444"),
+        QStringLiteral("Yanlış Adres"), QStringLiteral("127.0.0.1"), 47000, QString()));
     v.add_or_update_contact(DirectoryHub::record(QStringLiteral("444555666"),
         QStringLiteral("Depo"), QStringLiteral("10.0.0.6"), 5900, QStringLiteral("Şube")));
     // Saved by address only, with its port as text, and with no name and no group at all.
@@ -111,6 +114,8 @@ void DirectoryTreeTest::tree_shows_groups_lan_and_online_states()
         (QStringList{QStringLiteral("★ Bu Makine|● Çevrimiçi|")
                 + crypto_protocol::format_device_id(own)
                 + QStringLiteral("|127.0.0.1:47000|Windows 10/11|not"),
+            QStringLiteral("★ Yanlış Adres|○ Çevrimdışı|222 333 444|127.0.0.1:47000|Windows "
+                           "10/11|not"),
             QStringLiteral("★ |… Denetleniyor||10.0.0.9:5901|Linux/Win|")}));
     QSignalSpy known(p.page.get(), &DirectoryPage::online_states_known);
     p.probe->release();
@@ -119,7 +124,7 @@ void DirectoryTreeTest::tree_shows_groups_lan_and_online_states()
         (QStringList{
             QStringLiteral("★ Kasa|● Çevrimiçi|111 222 333|10.0.0.5:5900|Windows 10/11|not"),
             QStringLiteral("★ Depo|● Çevrimiçi|444 555 666|10.0.0.6:5900|Windows 10/11|not")}));
-    QCOMPARE(tree->topLevelItem(0)->child(1)->text(1), QStringLiteral("○ Çevrimdışı"));
+    QCOMPARE(tree->topLevelItem(0)->child(2)->text(1), QStringLiteral("○ Çevrimdışı"));
     // The saved machine is listed again under the LAN with its saved name; the later record
     // of a repeated ID takes the first one's place; a peer without an ID is left out.
     QCOMPARE(rows_of(tree->topLevelItem(2)),

@@ -1,6 +1,7 @@
 // Quick save of a typed target, then the two ways back to it: the quick-access card and
 // "connect selected" on its tree row. A device ID, "IP:port" and a bare IP are each saved as
-// what they are and reach that same target.
+// what they are and reach that same target; a device ID is never stored at this machine's own
+// address.
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -52,8 +53,11 @@ void QuickSaveAndCardsTest::saved_target_connects_back_data()
         "Makine İsimlendirildi ve Kaydedildi|'Ofis' Cihaz ve Müşteri Listenize eklendi.\n"
         "Bağlanmak istediğinizde karşı makinede oluşturduğunuz gözetimsiz parola sorulacaktır.");
     QTest::newRow("device ID in display form")
-        << QStringLiteral(" 129 453 341 ") << QStringLiteral("129453341|127.0.0.1|47000") << saved
+        << QStringLiteral(" 129 453 341 ") << QStringLiteral("129453341||47000") << saved
         << QStringLiteral("129 453 341") << QStringLiteral("129453341");
+    QTest::newRow("device ID heard on the LAN: its LAN address")
+        << QStringLiteral("987654321") << QStringLiteral("987654321|10.0.0.50|47010") << saved
+        << QStringLiteral("987 654 321") << QStringLiteral("987654321");
     QTest::newRow("IP:port") << QStringLiteral("192.168.1.20:52000")
                              << QStringLiteral("|192.168.1.20|52000") << saved
                              << QStringLiteral("192.168.1.20:52000")
@@ -81,6 +85,8 @@ void QuickSaveAndCardsTest::saved_target_connects_back()
     QFETCH(QString, connect_target);
 
     DirectoryHub hub;
+    hub.scripted_lan.peers = {{QStringLiteral("987654321"), QStringLiteral("LAN"),
+        QStringLiteral("10.0.0.50"), 47010, QString(), QString()}};
     DirectoryPage page(hub);
     ModalAnswerer answerer;
     QString proposed;
