@@ -51,6 +51,9 @@ DirectoryPage::DirectoryPage(AppHub &hub, Options options, QWidget *parent)
     , m_options(std::move(options))
 {
     m_probe = m_options.make_probe ? m_options.make_probe(this) : new TcpReachabilityProbe(this);
+    m_apply_answers.setSingleShot(true);
+    m_apply_answers.setInterval(10);
+    connect(&m_apply_answers, &QTimer::timeout, this, &DirectoryPage::_show_answers);
     connect(m_probe, &ReachabilityProbe::answered, this, &DirectoryPage::_on_probe_answered);
     connect(m_probe, &ReachabilityProbe::finished, this, &DirectoryPage::_on_probe_finished);
     _build_tab_contacts_list();
@@ -153,6 +156,7 @@ void DirectoryPage::_refresh_contacts_tree()
     sources.bound_port = m_hub.bound_port();
     // Answers of an earlier batch name rows that are gone; the batch number drops them.
     ++m_batch;
+    m_answers.clear();
     m_pending = ContactsTree::fill(m_ui.tree_contacts, sources);
     QVector<ProbeTarget> targets;
     for (const ContactsTree::Pending &p : qAsConst(m_pending))
@@ -185,8 +189,25 @@ void DirectoryPage::_on_probe_answered(quint64 batch, int index, bool online)
 {
     if (batch != m_batch || index < 0 || index >= m_pending.size())
         return;
-    m_pending.at(index).item->setText(
-        1, online ? ContactsTree::online_text() : ContactsTree::offline_text());
+    // Answers come in bursts (every refused port at once); they are shown together, so the
+    // tree lays its columns out once per burst rather than once per row.
+    m_answers.append({index, online});
+    if (!m_apply_answers.isActive())
+        m_apply_answers.start();
+}
+
+void DirectoryPage::_show_answers()
+{
+    if (m_answers.isEmpty())
+        return;
+    m_ui.tree_contacts->setUpdatesEnabled(false);
+    for (const auto &a : qAsConst(m_answers)) {
+        QTreeWidgetItem *item = m_pending.at(a.first).item;
+        if (item->text(1) == ContactsTree::pending_text())
+            item->setText(1, a.second ? ContactsTree::online_text() : ContactsTree::offline_text());
+    }
+    m_answers.clear();
+    m_ui.tree_contacts->setUpdatesEnabled(true);
 }
 
 void DirectoryPage::_on_probe_finished(quint64 batch)
@@ -194,10 +215,12 @@ void DirectoryPage::_on_probe_finished(quint64 batch)
     if (batch != m_batch)
         return;
     // A probe that never answered a row leaves it offline rather than waiting forever.
-    for (const ContactsTree::Pending &p : qAsConst(m_pending)) {
-        if (p.item->text(1) == ContactsTree::pending_text())
-            p.item->setText(1, ContactsTree::offline_text());
+    for (int i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i).item->text(1) == ContactsTree::pending_text())
+            m_answers.append({i, false});
     }
+    _show_answers();
+    m_apply_answers.stop();
     m_pending.clear();
     emit online_states_known();
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include <QPair>
+#include <QTimer>
 #include <QVector>
 #include <QWidget>
 
@@ -72,6 +74,7 @@ private:
     void _rebuild_quick_access();
     void _on_probe_answered(quint64 batch, int index, bool online);
     void _on_probe_finished(quint64 batch);
+    void _show_answers();
     /// The record of the current row; no value for none or a heading.
     std::optional<crypto_protocol::OrderedRecord> _selected_record() const;
     void _forget_pin_of_last_record(const QString &id);
@@ -84,4 +87,7 @@ private:
     quint64 m_batch = 0;
     /// The rows of the current batch, by probe index; emptied as the batch ends.
     QVector<ContactsTree::Pending> m_pending;
+    /// Answers of the current batch not shown yet: (probe index, online).
+    QVector<QPair<int, bool>> m_answers;
+    QTimer m_apply_answers;
 };
