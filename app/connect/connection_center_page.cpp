@@ -25,9 +25,7 @@ namespace {
 template <typename Sender, typename Signal, typename Body>
 void guarded(QObject *context, Sender *sender, Signal signal, const char *where, Body body)
 {
-    QObject::connect(sender, signal, context, [where, body] {
-        RuntimeErrorHook::guard(QString::fromLatin1(where), body);
-    });
+    RuntimeErrorHook::connect_guarded(context, sender, signal, where, body);
 }
 
 } // namespace

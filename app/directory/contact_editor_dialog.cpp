@@ -101,10 +101,8 @@ void ContactEditorDialog::_build(const QStringList &groups, const OrderedRecord 
     btn_row->addWidget(btn_save);
     btn_row->addWidget(btn_cancel);
     vbox->addLayout(btn_row);
-    connect(btn_save, &QPushButton::clicked, this, [this] {
-        RuntimeErrorHook::guard(QStringLiteral("on_save"), [this] {
-            _on_save();
-        });
+    RuntimeErrorHook::connect_guarded(this, btn_save, &QPushButton::clicked, "on_save", [this] {
+        _on_save();
     });
     connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

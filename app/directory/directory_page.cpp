@@ -30,12 +30,10 @@ QPushButton *action_button(const QString &text, const char *object_name, const Q
     return b;
 }
 
-/// A slot that ends at an error and leaves it to the handler-error log.
+/// A button's slot that ends at an error and leaves it to the handler-error log.
 template <typename Body> void on_click(QPushButton *button, const char *where, Body body)
 {
-    QObject::connect(button, &QPushButton::clicked, button, [where, body] {
-        RuntimeErrorHook::guard(QString::fromLatin1(where), body);
-    });
+    RuntimeErrorHook::connect_guarded(button, button, &QPushButton::clicked, where, body);
 }
 
 } // namespace
@@ -139,11 +137,10 @@ void DirectoryPage::_wire()
     on_click(m_ui.btn_del_sel, "_delete_selected_contact", [this] {
         _delete_selected_contact();
     });
-    connect(m_ui.tree_contacts, &QTreeWidget::itemDoubleClicked, this, [this] {
-        RuntimeErrorHook::guard(QStringLiteral("_connect_selected_contact"), [this] {
+    RuntimeErrorHook::connect_guarded(this, m_ui.tree_contacts, &QTreeWidget::itemDoubleClicked,
+        "_connect_selected_contact", [this] {
             _connect_selected_contact();
         });
-    });
 }
 
 void DirectoryPage::_refresh_contacts_tree()

@@ -64,11 +64,10 @@ QFrame *card(const OrderedRecord &r, int bound_port, const QuickAccessCards::Act
         + QStringLiteral(") bilgisayarına bağlan"));
     const QString target = e.display_target();
     const auto connect_to = actions.connect;
-    QObject::connect(btn_qc, &QPushButton::clicked, btn_qc, [connect_to, target] {
-        RuntimeErrorHook::guard(QStringLiteral("quick connect"), [&] {
+    RuntimeErrorHook::connect_guarded(
+        btn_qc, btn_qc, &QPushButton::clicked, "quick connect", [connect_to, target] {
             connect_to(target);
         });
-    });
     h->addWidget(btn_qc);
     return frame;
 }
@@ -83,9 +82,8 @@ void add_empty_state(QBoxLayout *row, const QuickAccessCards::Actions &actions)
     auto *add = new QPushButton(QStringLiteral("Cihaz ekle"));
     add->setToolTip(QStringLiteral("Hızlı erişim için cihaz listenize bir bilgisayar ekleyin"));
     const auto add_machine = actions.add_machine;
-    QObject::connect(add, &QPushButton::clicked, add, [add_machine] {
-        RuntimeErrorHook::guard(QStringLiteral("_show_add_contact_dialog"), add_machine);
-    });
+    RuntimeErrorHook::connect_guarded(
+        add, add, &QPushButton::clicked, "_show_add_contact_dialog", add_machine);
     row->addWidget(add);
 }
 

@@ -93,24 +93,15 @@ public:
     // Routes between pages. The main window hands each to the page that owns it; a hub without
     // that page does nothing.
     /// Connection centre: the entry of every outgoing session.
-    virtual void start_remote_connection(
-        const QString &target, const QString &password, const QString &mode)
-    {
-        Q_UNUSED(target)
-        Q_UNUSED(password)
-        Q_UNUSED(mode)
-    }
+    virtual void start_remote_connection(const QString &, const QString &, const QString &) { }
     /// Connection centre: puts the target into the connect form, then connects as the form's
     /// button does (the typed password is used, a missing one is asked).
-    virtual void connect_form_target(const QString &target) { Q_UNUSED(target) }
+    virtual void connect_form_target(const QString &) { }
     /// Connection centre: asks for the far machine's unattended-access password, a name and the
     /// mode in its prompt; no value when the operator cancels.
     virtual std::optional<ConnectPromptAnswer> ask_connect_password(
-        const QString &machine_name, const QString &device_id, const QString &endpoint)
+        const QString &, const QString &, const QString &)
     {
-        Q_UNUSED(machine_name)
-        Q_UNUSED(device_id)
-        Q_UNUSED(endpoint)
         return std::nullopt;
     }
     /// Connection centre: the quick-access row that the directory fills; null without it.
@@ -118,7 +109,7 @@ public:
     /// Directory: saved machines, names or pins changed; the tree and the cards are redrawn.
     virtual void contacts_changed() { }
     /// Directory: saves the target typed into the connect form.
-    virtual void save_target_to_directory(const QString &target) { Q_UNUSED(target) }
+    virtual void save_target_to_directory(const QString &) { }
 
     /// Host-server thread: asks the local user through the GUI thread and waits, at most
     /// APPROVAL_TIMEOUT_SECS; a time-out refuses. Returns (approved, mode).

@@ -39,27 +39,18 @@ public:
     virtual void on_contacts_changed() { }
 
     /// Directory only: saves a target typed on the connection centre.
-    virtual void save_typed_target(const QString &target) { Q_UNUSED(target) }
+    virtual void save_typed_target(const QString &) { }
 
     /// Connection centre only: the widgets the status tick writes.
     virtual const LocalAccessUi *local_access() const { return nullptr; }
     /// Connection centre only: opens a session to this machine itself (the empty-state card).
     virtual void start_loopback_test() { }
     /// Connection centre only: the routes of AppHub with the same names.
-    virtual void start_remote_connection(
-        const QString &target, const QString &password, const QString &mode)
-    {
-        Q_UNUSED(target)
-        Q_UNUSED(password)
-        Q_UNUSED(mode)
-    }
-    virtual void connect_form_target(const QString &target) { Q_UNUSED(target) }
+    virtual void start_remote_connection(const QString &, const QString &, const QString &) { }
+    virtual void connect_form_target(const QString &) { }
     virtual std::optional<ConnectPromptAnswer> ask_connect_password(
-        const QString &machine_name, const QString &device_id, const QString &endpoint)
+        const QString &, const QString &, const QString &)
     {
-        Q_UNUSED(machine_name)
-        Q_UNUSED(device_id)
-        Q_UNUSED(endpoint)
         return std::nullopt;
     }
     virtual QBoxLayout *quick_access_row() const { return nullptr; }
