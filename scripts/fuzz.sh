@@ -3,7 +3,7 @@
 #   scripts/fuzz.sh           short pass, 20,000 runs per target (what CI runs)
 #   scripts/fuzz.sh nightly   10,000,000 runs per target, in QV_FUZZ_JOBS parallel processes
 #                             (default: all cores)
-#   scripts/fuzz.sh <runs>    that many runs per target
+#   scripts/fuzz.sh <runs>    that many runs per target (QV_FUZZ_JOBS processes, default 1)
 # Every *_fuzzer target of the build is run: the corpus grows in build-fuzz/corpus/<name>/, the
 # committed seeds come from <fuzz folder>/seeds/<name>/, a dictionary from <fuzz folder>/<name>.dict
 # and extra libFuzzer flags (one a line) from <fuzz folder>/<name>.options. A crash, leak,
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 qv_install_deps
 
 mode=${1:-short}
-jobs=1
+jobs=${QV_FUZZ_JOBS:-1}
 case "$mode" in
 short) runs=20000 ;;
 nightly)

@@ -140,7 +140,11 @@ bool is_clean(const QString &text, int max_chars)
 // the display or the stored settings.
 void read_as_host(const QByteArray &payload)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(payload);
+    const QJsonDocument doc = parse_peer_json(payload);
+    // What the peer reader accepts holds no repeated key, so Qt's parser may see it directly,
+    // and must read it the same way.
+    if (!doc.isNull() && QJsonDocument::fromJson(payload) != doc)
+        __builtin_trap();
     const QJsonObject record = doc.isObject() ? doc.object() : QJsonObject();
     os_bridge::parse_mouse_action(record);
     if (const std::optional<os_bridge::KeyAction> key = os_bridge::parse_key_action(record)) {
