@@ -28,7 +28,7 @@ nightly)
 *) runs=$mode ;;
 esac
 
-build=build-fuzz
+build="build-fuzz"
 echo "== fuzz build ($build)"
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQV_FUZZ=ON -DBUILD_TESTING=OFF -DQV_BUILD_BENCH=OFF "-DQV_SANITIZE=address;undefined" >/dev/null
