@@ -53,10 +53,12 @@ std::pair<bool, QString> check_local_autostart_status();
 std::pair<bool, QString> install_local_autostart_service();
 /// (ok, message)
 std::pair<bool, QString> uninstall_local_autostart_service();
-/// Whether the system service's access agent runs. Never throws.
+/// Whether the system service's access agent runs. Never throws; blocks like the state.
 bool system_service_active();
 /// The system service's state; "running" when it serves, "not installed" without a service
-/// manager, otherwise the manager's word for it. Never throws; bounded in time.
+/// manager, otherwise the manager's word for it. Never throws. Runs the service manager and
+/// blocks for up to 1.5 s, less when the calling QThread is asked to stop: call it off the
+/// GUI thread.
 QString system_service_state();
 
 } // namespace r17_remote_agent

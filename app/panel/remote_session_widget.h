@@ -172,6 +172,8 @@ private:
     // Clipboard
     void _on_remote_clipboard(const QString &text);
     void _on_local_clipboard_changed();
+    bool _exchanges_clipboard() const;
+    bool _is_working_session() const;
 
     // Separate window and fullscreen
     void _toggle_detach_window();

@@ -20,12 +20,19 @@ void RemoteSessionWidget::_send_chat_message()
     const QString text = m_ui.inp_chat_msg->text().trimmed();
     if (text.isEmpty())
         return;
-    m_ui.inp_chat_msg->clear();
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    // Sent before it is shown as sent: a line that did not leave stays in the field, and the
+    // history says so instead of showing it as delivered.
+    if (const std::optional<QString> error =
+            _send(crypto_protocol::MSG_CHAT, msg::chat_message(m_local_name, text, time))) {
+        append_rich_paragraph(m_ui.txt_chat_history,
+            QStringLiteral("<span style='color:#B91C1C;'>Mesaj gönderilemedi: ")
+                + error->toHtmlEscaped() + QStringLiteral("</span>"));
+        return;
+    }
+    m_ui.inp_chat_msg->clear();
     append_rich_paragraph(m_ui.txt_chat_history,
         QStringLiteral("<b>[") + time + QStringLiteral("] Ben:</b> ") + text.toHtmlEscaped());
-    // A chat line that does not leave means the session is ending; the end is reported then.
-    _send(crypto_protocol::MSG_CHAT, msg::chat_message(m_local_name, text, time));
 }
 
 void RemoteSessionWidget::_on_chat_received(

@@ -9,6 +9,7 @@
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "app/session/session_messages.h"
+#include "components/os_bridge.h"
 #include "components/ui_components.h"
 
 using panel_text::display_text;
@@ -76,13 +77,24 @@ void RemoteSessionWidget::_fill_monitors_once(const QJsonValue &monitors)
     if (m_monitors_populated || list.isEmpty())
         return;
     m_monitors_populated = true;
+    const int requested = m_ui.cmb_monitor->currentData().toInt();
     // Refilling must not send a video configuration; the next change by the operator does.
     const QSignalBlocker blocker(m_ui.cmb_monitor);
     m_ui.cmb_monitor->clear();
+    QVector<os_bridge::MonitorInfo> listed;
     for (const QJsonValue &entry : list) {
-        const int index = entry.toObject().value(QLatin1String("index")).toInt(0);
-        m_ui.cmb_monitor->addItem(QStringLiteral("Ekran ") + QString::number(index + 1), index);
+        os_bridge::MonitorInfo monitor;
+        monitor.index = session_messages::read_monitor_index(entry);
+        listed.append(monitor);
+        m_ui.cmb_monitor->addItem(
+            QStringLiteral("Ekran ") + QString::number(monitor.index + 1), monitor.index);
     }
+    // The host streams the monitor asked for when it has it, else its first one; the same
+    // choice here makes the combo name the monitor on screen, and keeps the next
+    // configuration from switching to another one unasked.
+    if (const std::optional<os_bridge::MonitorInfo> streamed =
+            os_bridge::choose_monitor(listed, requested))
+        m_ui.cmb_monitor->setCurrentIndex(m_ui.cmb_monitor->findData(streamed->index));
 }
 
 void RemoteSessionWidget::_on_frame_ready(const QImage &qimg, int orig_w, int orig_h, double fps)
@@ -114,8 +126,13 @@ void RemoteSessionWidget::_save_remote_screenshot()
             QDir::home().filePath(name), QStringLiteral("PNG Görsel (*.png)"));
     if (path.isEmpty())
         return;
-    if (image->save(path, "PNG")) {
-        _show_plain_box(QMessageBox::Information, QStringLiteral("Kaydedildi"),
-            QStringLiteral("Uzak ekran görüntüsü kaydedildi:\n") + path);
+    if (!image->save(path, "PNG")) {
+        _show_plain_box(QMessageBox::Warning, QStringLiteral("Kaydedilemedi"),
+            QStringLiteral("Uzak ekran görüntüsü kaydedilemedi:\n") + path
+                + QStringLiteral("\nKlasöre yazma izniniz olduğundan emin olun ya da başka bir "
+                                 "konum seçin."));
+        return;
     }
+    _show_plain_box(QMessageBox::Information, QStringLiteral("Kaydedildi"),
+        QStringLiteral("Uzak ekran görüntüsü kaydedildi:\n") + path);
 }

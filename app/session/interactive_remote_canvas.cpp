@@ -131,9 +131,16 @@ QString InteractiveRemoteCanvas::_btn_name(Qt::MouseButton btn)
     return QStringLiteral("left");
 }
 
+bool InteractiveRemoteCanvas::_forwarding() const
+{
+    // Before the first frame the remote size is a guess: a click would land in a corner of
+    // the remote desktop, and keys would go to whatever has the focus there.
+    return input_enabled && m_current_image.has_value();
+}
+
 void InteractiveRemoteCanvas::_emit_button(const QString &action, QMouseEvent *event)
 {
-    if (!input_enabled)
+    if (!_forwarding())
         return;
     if (const auto mapped = _map_to_remote(event->pos()))
         emit mouse_action(
@@ -159,7 +166,7 @@ void InteractiveRemoteCanvas::mouseDoubleClickEvent(QMouseEvent *event)
 
 void InteractiveRemoteCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!input_enabled)
+    if (!_forwarding())
         return;
     // Only emitted moves restart the interval; a dropped one leaves no trace.
     const double now = m_clock();
@@ -175,7 +182,7 @@ void InteractiveRemoteCanvas::mouseMoveEvent(QMouseEvent *event)
 
 void InteractiveRemoteCanvas::wheelEvent(QWheelEvent *event)
 {
-    if (!input_enabled)
+    if (!_forwarding())
         return;
     if (const auto mapped = _map_to_remote(event->position().toPoint()))
         emit mouse_action(
@@ -184,7 +191,7 @@ void InteractiveRemoteCanvas::wheelEvent(QWheelEvent *event)
 
 void InteractiveRemoteCanvas::keyPressEvent(QKeyEvent *event)
 {
-    if (!input_enabled)
+    if (!_forwarding())
         return;
     const auto named = key_map().constFind(event->key());
     if (named != key_map().constEnd()) {

@@ -32,7 +32,8 @@ public:
     /// The clock that thins mouse moves; the steady clock unless a test sets another.
     void set_move_clock(SecondsClock clock);
 
-    /// Whether mouse and keyboard use is forwarded; the panel's input switch sets it.
+    /// Whether mouse and keyboard use is forwarded; the panel's input switch sets it. Nothing
+    /// is forwarded before the first frame, whatever it says.
     bool input_enabled = true;
 
 signals:
@@ -49,6 +50,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool _forwarding() const;
     void _emit_button(const QString &action, QMouseEvent *event);
 
     std::optional<QImage> m_current_image;

@@ -41,7 +41,7 @@ QVector<int> monitor_indexes(const QJsonValue &value)
     QVector<int> indexes;
     const QJsonArray list = value.toArray();
     for (const QJsonValue &monitor : list)
-        indexes.append(monitor.toObject().value(QStringLiteral("index")).toInt(0));
+        indexes.append(read_monitor_index(monitor));
     return indexes;
 }
 
@@ -110,6 +110,12 @@ QString clip_to_code_points(const QString &text, int max_chars)
         units += pair ? 2 : 1;
     }
     return text.left(units);
+}
+
+int read_monitor_index(const QJsonValue &monitor)
+{
+    return int(crypto_protocol::json_integer_or(
+        monitor.toObject().value(QStringLiteral("index")), 0, 0xffff, 0));
 }
 
 SystemInfo read_system_info(const Record &record)

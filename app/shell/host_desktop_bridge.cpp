@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "app/panel/clipboard_origin.h"
 #include "app/shell/host_chat_window.h"
 #include "app/shell/host_service.h"
 
@@ -51,13 +52,16 @@ void HostDesktopBridge::_apply_remote_clipboard(const QString &text)
     if (!clipboard || text == clipboard->text())
         return;
     m_clip_last = text;
-    clipboard->setText(text);
+    // Marked as a peer's, so that no outgoing session sends it on to the machine it controls.
+    clipboard_origin::set_peer_text(text);
 }
 
 void HostDesktopBridge::_on_local_clipboard_changed()
 {
     const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty() || text == m_clip_last)
+    // Text an outgoing session's host put here is that machine's, not this desktop's: it is
+    // not handed to the operators connected to this machine.
+    if (text.isEmpty() || text == m_clip_last || clipboard_origin::holds_peer_text())
         return;
     m_clip_last = text;
     m_host.send_clipboard(text);

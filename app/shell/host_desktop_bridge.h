@@ -1,6 +1,7 @@
 // HostDesktopBridge - what incoming operators share with this machine's desktop: their
-// clipboard text lands in the local clipboard and local copies go to them, without echoes;
-// their chat lines open a chat window per operator, where the local user reads and answers.
+// clipboard text lands in the local clipboard and local copies go to them, without echoes and
+// without what an outgoing session's host put there; their chat lines open a chat window per
+// operator, where the local user reads and answers.
 #pragma once
 
 #include <map>

@@ -75,7 +75,14 @@ R17RemoteDesktopMainWindow::R17RemoteDesktopMainWindow(
     // Quitting the event loop (SIGTERM, the tray menu) stops the services while Qt still runs.
     connect(
         qApp, &QCoreApplication::aboutToQuit, this, &R17RemoteDesktopMainWindow::shutdown_services);
-    _first_fill();
+    // A constructor that throws runs no destructor: the ticker's watcher must still stop while
+    // the service factory it reads through exists.
+    try {
+        _first_fill();
+    } catch (...) {
+        shutdown_services();
+        throw;
+    }
 }
 
 R17RemoteDesktopMainWindow::~R17RemoteDesktopMainWindow()

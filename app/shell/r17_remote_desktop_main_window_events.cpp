@@ -75,9 +75,10 @@ void R17RemoteDesktopMainWindow::shutdown_services() noexcept
     if (m_services_stopped)
         return;
     m_services_stopped = true;
-    // The tick would start the host server again.
+    // The tick would start the host server again, and its watcher reads through the service
+    // factory, which goes with the window.
     if (m_ticker)
-        m_ticker->timer()->stop();
+        m_ticker->stop();
     if (m_tray)
         m_tray->hide_icon();
     if (m_sessions_page)

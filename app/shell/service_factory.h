@@ -30,7 +30,8 @@ public:
     virtual std::unique_ptr<LanService> make_lan(
         const crypto_protocol::DeviceIdentity &identity) = 0;
 
-    /// Asked on the GUI thread at start and at every status tick.
+    /// Asked once on the GUI thread at start, then for every status tick on the status
+    /// watcher's worker thread: both must be safe to call from there and may block briefly.
     virtual QString system_service_state() = 0;
     virtual bool system_service_active() = 0;
 };

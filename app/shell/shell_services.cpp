@@ -41,7 +41,8 @@ void ShellServices::_create(
     // Operators admitted with the temporary password must not plant a permanent one.
     m_host->set_allow_remote_unattended_setup(false);
     m_host->set_on_relay_status(std::move(on_relay_status));
-    if (factory.system_service_state() == QLatin1String("running"))
+    m_service_state_at_start = factory.system_service_state();
+    if (m_service_state_at_start == QLatin1String("running"))
         m_bound_port = m_identity->listen_port();
     else
         m_bound_port = m_host->start();

@@ -40,6 +40,8 @@ public:
     HostService &host_server() { return *m_host; }
     LanService &lan_discovery() { return *m_lan; }
 
+    /// The system service's state as read once at start, before the host server was started.
+    const QString &service_state_at_start() const { return m_service_state_at_start; }
     int bound_port() const { return m_bound_port; }
     /// The port is announced on the LAN too.
     void set_bound_port(int port);
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<HostService> m_host;
     std::unique_ptr<LanService> m_lan;
     std::function<void()> m_web_console_stop;
+    QString m_service_state_at_start;
     int m_bound_port = 0;
     int m_web_port = 0;
     bool m_shut_down = false;

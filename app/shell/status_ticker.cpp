@@ -10,12 +10,13 @@
 #include "app/shell/local_access_ui.h"
 #include "app/shell/service_factory.h"
 #include "app/shell/shell_services.h"
+#include "app/shell/system_service_watcher.h"
 #include "components/crypto_protocol.h"
 
 StatusTicker::StatusTicker(ShellServices &services, ServiceFactory &probe, QObject *parent)
     : QObject(parent)
     , m_services(services)
-    , m_probe(probe)
+    , m_watcher(new SystemServiceWatcher(probe, services.service_state_at_start(), this))
     , m_timer(new QTimer(this))
 {
     m_timer->setInterval(TICK_MS);
@@ -31,6 +32,12 @@ void StatusTicker::set_widgets(const LocalAccessUi *access, QLabel *session_coun
 void StatusTicker::start()
 {
     m_timer->start();
+}
+
+void StatusTicker::stop()
+{
+    m_timer->stop();
+    m_watcher->stop();
 }
 
 void StatusTicker::refresh()
@@ -50,9 +57,12 @@ void StatusTicker::refresh()
 
 StatusTicker::ServiceView StatusTicker::_arbitrate()
 {
+    // This tick acts on the last reading; the next tick finds the one asked for here.
+    const SystemServiceWatcher::Reading reading = m_watcher->cached();
+    m_watcher->refresh();
     ServiceView view;
-    view.service_on = m_probe.system_service_state() == QLatin1String("running");
-    view.service_ok = view.service_on && m_probe.system_service_active();
+    view.service_on = reading.state == QLatin1String("running");
+    view.service_ok = view.service_on && reading.active;
     HostService &host = m_services.host_server();
     const bool running = host.running();
     if (view.service_on && running) {

@@ -1,6 +1,7 @@
 // StatusTicker - the 2500 ms status tick: keeps the host server and the system service from
 // serving together, tells how this machine is reached, counts the sessions and lists the
-// operators connected to this machine, each with a button that cuts them off.
+// operators connected to this machine, each with a button that cuts them off. The system
+// service's state comes from a watcher that reads it off the GUI thread.
 #pragma once
 
 #include <functional>
@@ -15,6 +16,7 @@ class QLabel;
 class QTimer;
 class ServiceFactory;
 class ShellServices;
+class SystemServiceWatcher;
 struct LocalAccessUi;
 
 class StatusTicker : public QObject
@@ -30,9 +32,13 @@ public:
     void set_outgoing_count(std::function<int()> count) { m_outgoing_count = std::move(count); }
     /// Starts the repeating timer.
     void start();
+    /// Stops the timer and the watcher's thread; the service factory must still exist.
+    void stop();
     QTimer *timer() const { return m_timer; }
+    SystemServiceWatcher *service_watcher() const { return m_watcher; }
 
-    /// One tick. GUI thread.
+    /// One tick, on the reading of the service state the watcher last made; asks for the
+    /// next one. GUI thread, never blocks on the service manager.
     void refresh();
 
 private:
@@ -48,7 +54,7 @@ private:
     void _fill_incoming(const QMap<QString, HostService::SessionInfo> &incoming);
 
     ShellServices &m_services;
-    ServiceFactory &m_probe;
+    SystemServiceWatcher *m_watcher;
     const LocalAccessUi *m_access = nullptr;
     QLabel *m_session_count_badge = nullptr;
     std::function<int()> m_outgoing_count;

@@ -1,6 +1,8 @@
 // The state of the installed system service, as the service manager reports it.
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "components/r17_remote_agent.h"
 
@@ -8,8 +10,24 @@ namespace r17_remote_agent {
 
 namespace {
 
-// Asked on the GUI thread every few seconds: the query must answer quickly or be given up.
+// Asked every few seconds from a worker thread: a hung service manager is given up on, and a
+// thread asked to stop is not kept waiting for it.
 constexpr int QUERY_TIMEOUT_MS = 1500;
+constexpr int QUERY_POLL_MS = 50;
+
+bool finished_in_time(QProcess &proc)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!proc.waitForFinished(QUERY_POLL_MS)) {
+        if (proc.state() == QProcess::NotRunning)
+            return false;
+        if (clock.hasExpired(QUERY_TIMEOUT_MS)
+            || QThread::currentThread()->isInterruptionRequested())
+            return false;
+    }
+    return true;
+}
 
 QString query_systemd_unit()
 {
@@ -21,7 +39,7 @@ QString query_systemd_unit()
     proc.start(systemctl,
         {QStringLiteral("is-active"), QStringLiteral("--"),
             QString::fromLatin1(SYSTEM_SERVICE_UNIT)});
-    if (!proc.waitForFinished(QUERY_TIMEOUT_MS)) {
+    if (!finished_in_time(proc)) {
         proc.kill();
         proc.waitForFinished(200);
         return QStringLiteral("unknown");

@@ -17,9 +17,11 @@ bool fake_h264_probe()
 
 } // namespace
 
-PanelHarness::PanelHarness(const HarnessOptions &options)
+PanelHarness::PanelHarness(const HarnessOptions &options, FakeSessionHost *shared_host)
     : channel(std::make_shared<FakeChannel>())
     , worker(new RemoteClientWorker(channel))
+    , own_host(shared_host ? nullptr : std::make_unique<FakeSessionHost>())
+    , host(shared_host ? *shared_host : *own_host)
 {
     channel->set_peer_name(options.peer_name);
     channel->set_peer_device_id(options.peer_id);

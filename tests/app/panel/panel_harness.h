@@ -26,7 +26,10 @@ struct HarnessOptions
 class PanelHarness
 {
 public:
-    explicit PanelHarness(const HarnessOptions &options = {});
+    /// With `shared_host`, the panel joins that fake main window (as a further session tab)
+    /// instead of getting one of its own; the host must outlive the harness.
+    explicit PanelHarness(
+        const HarnessOptions &options = {}, FakeSessionHost *shared_host = nullptr);
     ~PanelHarness();
     PanelHarness(const PanelHarness &) = delete;
     PanelHarness &operator=(const PanelHarness &) = delete;
@@ -37,6 +40,7 @@ public:
 
     std::shared_ptr<FakeChannel> channel;
     RemoteClientWorker *worker = nullptr;
-    FakeSessionHost host;
+    std::unique_ptr<FakeSessionHost> own_host;
+    FakeSessionHost &host;
     QPointer<RemoteSessionWidget> panel;
 };

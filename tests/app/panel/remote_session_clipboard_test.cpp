@@ -1,10 +1,14 @@
 // Clipboard exchange: each text crosses once, is never echoed back, and is cut at 65,536 code
-// points in both directions.
+// points in both directions; only "full" sessions take part, a local copy goes only to the
+// session the user works in, and a host's text never reaches another session.
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
+#include "app/panel/detached_session_window.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/remote_client_worker.h"
 #include "tests/app/panel/panel_harness.h"
@@ -21,7 +25,8 @@ private slots:
     void limit_counts_code_points_data();
     void limit_counts_code_points();
     void closed_or_failing_channel_sends_nothing_more();
-    void two_sessions_share_the_local_clipboard();
+    void modes_and_sessions_data();
+    void modes_and_sessions();
 };
 
 namespace {
@@ -159,22 +164,99 @@ void RemoteSessionClipboardTest::closed_or_failing_channel_sends_nothing_more()
     QCOMPARE(clipboard()->text(), QStringLiteral("üç"));
 }
 
-void RemoteSessionClipboardTest::two_sessions_share_the_local_clipboard()
+void RemoteSessionClipboardTest::modes_and_sessions_data()
 {
+    QTest::addColumn<QString>("mode_a");
+    QTest::addColumn<QString>("mode_b");
+    QTest::addColumn<QString>("working"); ///< "a" or "b" on top of the tabs, "b window", "a tab"
+    QTest::addColumn<QString>("local_to"); ///< the session a local copy goes to, if any
+    QTest::addColumn<bool>("applied_from_a");
+    QTest::addColumn<bool>("applied_from_b");
+    QTest::newRow("full, first tab") << "full"
+                                     << "full"
+                                     << "a"
+                                     << "a" << true << true;
+    QTest::newRow("full, second tab") << "full"
+                                      << "full"
+                                      << "b"
+                                      << "b" << true << true;
+    QTest::newRow("full, active separate window") << "full"
+                                                  << "full"
+                                                  << "b window"
+                                                  << "b" << true << true;
+    QTest::newRow("full, separate window in the background") << "full"
+                                                             << "full"
+                                                             << "a tab"
+                                                             << "a" << true << true;
+    QTest::newRow("view") << "view"
+                          << "view"
+                          << "a"
+                          << "" << false << false;
+    QTest::newRow("file_only") << "file_only"
+                               << "file_only"
+                               << "a"
+                               << "" << false << false;
+    QTest::newRow("view in front of full") << "view"
+                                           << "full"
+                                           << "a"
+                                           << "" << false << true;
+    QTest::newRow("file_only in front of full") << "full"
+                                                << "file_only"
+                                                << "b"
+                                                << "" << true << false;
+}
+
+void RemoteSessionClipboardTest::modes_and_sessions()
+{
+    QFETCH(QString, mode_a);
+    QFETCH(QString, mode_b);
+    QFETCH(QString, working);
+    QFETCH(QString, local_to);
+    QFETCH(bool, applied_from_a);
+    QFETCH(bool, applied_from_b);
+    HarnessOptions a_options;
+    a_options.mode = mode_a;
     HarnessOptions b_options;
+    b_options.mode = mode_b;
     b_options.peer_id = QStringLiteral("222333444");
-    PanelHarness a;
-    PanelHarness b(b_options);
+    PanelHarness a(a_options);
+    PanelHarness b(b_options, &a.host);
+    a.host.show();
+    if (working == QLatin1String("a"))
+        a.host.session_tabs->setCurrentWidget(a.panel);
+    if (working.endsWith(QLatin1String("window")) || working.endsWith(QLatin1String("tab")))
+        b.ui().btn_detach->click();
+    PanelHarness::settle();
+    QWidget *active = working == QLatin1String("b window")
+        ? static_cast<QWidget *>(b.panel->detached_window())
+        : &a.host;
+    QApplication::setActiveWindow(active);
+    QCOMPARE(QApplication::activeWindow(), active);
 
+    const auto sent_to = [&](const QString &to, const QStringList &texts) {
+        return local_to == to ? texts : QStringList();
+    };
     copy_locally(QStringLiteral("yerel"));
-    QCOMPARE(sent_texts(a), QStringList{"yerel"});
-    QCOMPARE(sent_texts(b), QStringList{"yerel"});
+    QCOMPARE(sent_texts(a), sent_to("a", {"yerel"}));
+    QCOMPARE(sent_texts(b), sent_to("b", {"yerel"}));
 
+    // A host's text lands here only in "full", and goes to no session: not back, not across.
     emit a.worker->clipboard_received(QStringLiteral("A'dan"));
     PanelHarness::settle();
-    QCOMPARE(clipboard()->text(), QStringLiteral("A'dan"));
-    QCOMPARE(sent_texts(a), QStringList{"yerel"});
-    QCOMPARE(sent_texts(b), (QStringList{"yerel", "A'dan"}));
+    QCOMPARE(
+        clipboard()->text(), applied_from_a ? QStringLiteral("A'dan") : QStringLiteral("yerel"));
+    emit b.worker->clipboard_received(QStringLiteral("B'den"));
+    PanelHarness::settle();
+    QCOMPARE(clipboard()->text(),
+        applied_from_b ? QStringLiteral("B'den")
+                       : (applied_from_a ? QStringLiteral("A'dan") : QStringLiteral("yerel")));
+    QCOMPARE(sent_texts(a), sent_to("a", {"yerel"}));
+    QCOMPARE(sent_texts(b), sent_to("b", {"yerel"}));
+
+    // The next real local copy goes out again.
+    copy_locally(QStringLiteral("yeni yerel"));
+    QCOMPARE(sent_texts(a), sent_to("a", {"yerel", "yeni yerel"}));
+    QCOMPARE(sent_texts(b), sent_to("b", {"yerel", "yeni yerel"}));
 }
 
 QTEST_MAIN(RemoteSessionClipboardTest)

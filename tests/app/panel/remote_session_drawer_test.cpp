@@ -1,5 +1,5 @@
-// Drawer services and the screenshot: what is sent, how each failed send is reported by its
-// weight, and that text from the peer is always shown literally.
+// Drawer services and the screenshot: what is sent, how each failed send or write is reported
+// by its weight, and that text from the peer is always shown literally.
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -27,7 +27,7 @@ class RemoteSessionDrawerTest : public QObject
 private slots:
     void initTestCase();
     void chat_line_is_sent_and_shown_literally();
-    void chat_send_failure_is_silent();
+    void chat_send_failure_keeps_the_line_and_says_so();
     void peer_chat_line_is_shown_literally();
     void remote_command_transcript();
     void unattended_request_checks_data();
@@ -40,7 +40,9 @@ private slots:
     void unattended_success_reports_what_was_sent();
     void screenshot_before_first_frame();
     void screenshot_is_saved_as_png_under_a_safe_name();
-    void screenshot_cancelled_or_unwritable_shows_nothing();
+    void screenshot_cancelled_shows_nothing();
+    void screenshot_that_cannot_be_written_says_so_data();
+    void screenshot_that_cannot_be_written_says_so();
 
 private:
     QTemporaryDir m_home;
@@ -90,15 +92,32 @@ void RemoteSessionDrawerTest::chat_line_is_sent_and_shown_literally()
     QCOMPARE(h.ui().txt_chat_history->document()->blockCount(), 2);
 }
 
-void RemoteSessionDrawerTest::chat_send_failure_is_silent()
+void RemoteSessionDrawerTest::chat_send_failure_keeps_the_line_and_says_so()
 {
     ModalRecorder modal;
     PanelHarness h;
-    h.channel->fail_sends(QStringLiteral("Bağlantı koptu."));
-    type_and_press(h.ui().inp_chat_msg, QStringLiteral("merhaba"));
-    QVERIFY(h.ui().inp_chat_msg->text().isEmpty());
-    QVERIFY(h.ui().txt_chat_history->toPlainText().endsWith(QStringLiteral("] Ben: merhaba")));
+    h.channel->close();
+    type_and_press(h.ui().inp_chat_msg, QStringLiteral("  merhaba <b>  "));
+    // Not shown as sent: the history tells why, the text waits in the field, nothing blocks.
+    QCOMPARE(h.ui().inp_chat_msg->text(), QStringLiteral("  merhaba <b>  "));
+    QCOMPARE(h.ui().txt_chat_history->toPlainText(),
+        QStringLiteral("Mesaj gönderilemedi: Kanal kapalı."));
     QVERIFY(modal.boxes.isEmpty());
+
+    PanelHarness failing;
+    failing.channel->fail_sends(QStringLiteral("Bağlantı <koptu>."));
+    type_and_press(failing.ui().inp_chat_msg, QStringLiteral("merhaba"));
+    QCOMPARE(failing.ui().inp_chat_msg->text(), QStringLiteral("merhaba"));
+    QCOMPARE(failing.ui().txt_chat_history->toPlainText(),
+        QStringLiteral("Mesaj gönderilemedi: Bağlantı <koptu>."));
+
+    // Once the line can leave, the same text goes and is shown as sent.
+    failing.channel->fail_sends({});
+    failing.ui().btn_chat_send->click();
+    QCOMPARE(failing.channel->sent_of_type(MSG_CHAT).size(), 1);
+    QVERIFY(failing.ui().inp_chat_msg->text().isEmpty());
+    QVERIFY(
+        failing.ui().txt_chat_history->toPlainText().endsWith(QStringLiteral("] Ben: merhaba")));
 }
 
 void RemoteSessionDrawerTest::peer_chat_line_is_shown_literally()
@@ -421,7 +440,7 @@ void RemoteSessionDrawerTest::screenshot_is_saved_as_png_under_a_safe_name()
     QCOMPARE(modal.boxes[0].text, QStringLiteral("Uzak ekran görüntüsü kaydedildi:\n") + chosen);
 }
 
-void RemoteSessionDrawerTest::screenshot_cancelled_or_unwritable_shows_nothing()
+void RemoteSessionDrawerTest::screenshot_cancelled_shows_nothing()
 {
     ModalRecorder modal;
     PanelHarness h;
@@ -431,15 +450,53 @@ void RemoteSessionDrawerTest::screenshot_cancelled_or_unwritable_shows_nothing()
     QCOMPARE(modal.file_dialogs, 1);
     QVERIFY(modal.boxes.isEmpty());
     QCOMPARE(QDir(m_home.path()).entryList(QDir::Files).filter(QStringLiteral("R17_")).size(), 0);
+}
 
-    const QString unwritable = m_home.filePath(QStringLiteral("yok/klasor/shot.png"));
+void RemoteSessionDrawerTest::screenshot_that_cannot_be_written_says_so_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("read-only folder") << "salt_okunur/shot.png";
+    QTest::newRow("missing folder") << "yok/klasor/shot.png";
+    QTest::newRow("a file in place of the folder") << "dosya/shot.png";
+}
+
+void RemoteSessionDrawerTest::screenshot_that_cannot_be_written_says_so()
+{
+    QFETCH(QString, target);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("salt_okunur")));
+    const QString read_only = dir.filePath(QStringLiteral("salt_okunur"));
+    QVERIFY(QFile::setPermissions(read_only, QFile::ReadOwner | QFile::ExeOwner));
+    QFile plain_file(dir.filePath(QStringLiteral("dosya")));
+    QVERIFY(plain_file.open(QIODevice::WriteOnly));
+    plain_file.close();
+    const QString path = dir.filePath(target);
+    if (target.startsWith(QStringLiteral("salt_okunur/"))
+        && QFile(path).open(QIODevice::WriteOnly)) {
+        QFile::remove(path);
+        QFile::setPermissions(read_only, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QSKIP("This user may write into read-only folders.");
+    }
+
+    ModalRecorder modal;
+    PanelHarness h;
+    emit h.worker->frame_ready(QImage(8, 8, QImage::Format_RGB888), 8, 8, 1.0);
+    PanelHarness::settle();
     modal.file_dialog_handler = [&](QFileDialog *dialog) {
-        dialog->selectFile(unwritable);
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(target);
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides accept()
     };
     h.ui().btn_screenshot->click();
-    QVERIFY(!QFile::exists(unwritable));
-    QVERIFY(modal.boxes.isEmpty());
+    QFile::setPermissions(read_only, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(!QFileInfo(path).isFile());
+    QCOMPARE(modal.boxes.size(), 1);
+    QCOMPARE(modal.boxes[0].title, QStringLiteral("Kaydedilemedi"));
+    QCOMPARE(modal.boxes[0].text,
+        QStringLiteral("Uzak ekran görüntüsü kaydedilemedi:\n") + path
+            + QStringLiteral("\nKlasöre yazma izniniz olduğundan emin olun ya da başka bir konum "
+                             "seçin."));
 }
 
 QTEST_MAIN(RemoteSessionDrawerTest)

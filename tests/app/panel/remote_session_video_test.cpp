@@ -27,6 +27,8 @@ private slots:
     void failing_channel_still_builds_a_wired_panel();
     void choices_send_the_full_settings();
     void monitors_are_filled_once_without_sending();
+    void streamed_monitor_is_shown_data();
+    void streamed_monitor_is_shown();
     void special_keys_data();
     void special_keys();
     void special_keys_on_closed_channel_reset_the_menu();
@@ -34,6 +36,7 @@ private slots:
     void frame_badge_data();
     void frame_badge();
     void input_events_are_forwarded_and_failures_dropped();
+    void no_input_reaches_the_peer_before_the_first_frame();
     void toolbar_switches();
 };
 
@@ -148,6 +151,38 @@ void RemoteSessionVideoTest::monitors_are_filled_once_without_sending()
     emit h.worker->sys_info_ready({{"monitors", monitors({0, 1, 2, 3})}});
     PanelHarness::settle();
     QCOMPARE(combo->count(), 3);
+}
+
+void RemoteSessionVideoTest::streamed_monitor_is_shown_data()
+{
+    QTest::addColumn<QJsonArray>("listed");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("streamed");
+    // The host streams monitor 0 until asked otherwise, or its first monitor without one.
+    QTest::newRow("monitor 0 first") << monitors({0, 1}) << 0 << 0;
+    QTest::newRow("monitor 0 listed later") << monitors({1, 0, 2}) << 1 << 0;
+    QTest::newRow("no monitor 0") << monitors({2, 3}) << 0 << 2;
+}
+
+void RemoteSessionVideoTest::streamed_monitor_is_shown()
+{
+    QFETCH(QJsonArray, listed);
+    QFETCH(int, current);
+    QFETCH(int, streamed);
+    PanelHarness h;
+    auto *combo = h.ui().cmb_monitor;
+    emit h.worker->sys_info_ready({{"monitors", listed}});
+    PanelHarness::settle();
+    QCOMPARE(combo->count(), listed.size());
+    QCOMPARE(combo->currentIndex(), current);
+    QCOMPARE(combo->currentData().toInt(), streamed);
+    QCOMPARE(combo->currentText(), QStringLiteral("Ekran %1").arg(streamed + 1));
+    QVERIFY(h.channel->sent().isEmpty());
+
+    // The operator's next change keeps the monitor on screen.
+    h.ui().cmb_quality->setCurrentIndex(2);
+    QCOMPARE(h.channel->sent().size(), 1);
+    QCOMPARE(h.channel->sent().last().record, full_config(82, 1.0, 15, streamed, "jpeg"));
 }
 
 void RemoteSessionVideoTest::special_keys_data()
@@ -294,6 +329,36 @@ void RemoteSessionVideoTest::input_events_are_forwarded_and_failures_dropped()
     sent = h.channel->sent();
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent[2].type, MSG_INPUT_KEY);
+}
+
+void RemoteSessionVideoTest::no_input_reaches_the_peer_before_the_first_frame()
+{
+    PanelHarness h;
+    h.host.show();
+    InteractiveRemoteCanvas *canvas = h.ui().canvas;
+    QVERIFY(QTest::qWaitForWindowExposed(&h.host));
+    const QPoint centre = canvas->rect().center();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centre);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::keyClick(canvas, Qt::Key_A);
+    QVERIFY(h.channel->sent_of_type(MSG_INPUT_MOUSE).isEmpty());
+    QVERIFY(h.channel->sent_of_type(MSG_INPUT_KEY).isEmpty());
+
+    // A frame the size of the canvas fills it: a widget point scales straight to the screen.
+    QImage frame(canvas->size(), QImage::Format_RGB888);
+    frame.fill(Qt::red);
+    emit h.worker->frame_ready(frame, 1920, 1080, 30.0);
+    PanelHarness::settle();
+    canvas->grab();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, centre);
+    QTest::keyClick(canvas, Qt::Key_A);
+    const QVector<FakeChannel::Sent> mice = h.channel->sent_of_type(MSG_INPUT_MOUSE);
+    QCOMPARE(mice.size(), 2);
+    QCOMPARE(mice[0].record,
+        (QJsonObject{{"action", "down"}, {"button", "left"},
+            {"x", centre.x() * 1920 / canvas->width()},
+            {"y", centre.y() * 1080 / canvas->height()}}));
+    QCOMPARE(h.channel->sent_of_type(MSG_INPUT_KEY).size(), 1);
 }
 
 void RemoteSessionVideoTest::toolbar_switches()

@@ -88,6 +88,7 @@ private slots:
     void button_names();
     void double_click_and_drag_sequences();
     void input_off_sends_nothing_but_a_press_takes_focus();
+    void input_before_the_first_frame_sends_nothing();
     void moves_are_thinned_data();
     void moves_are_thinned();
     void wheel_data();
@@ -109,11 +110,9 @@ void InteractiveRemoteCanvasTest::clicks_land_on_remote_pixels_data()
     const QSize none(-1, -1);
     const QPoint miss(-1, -1);
     const QSize hd(1920, 1080);
-    // Before the first frame the picture rectangle is (0, 0, 1, 1).
-    QTest::newRow("no frame, origin")
-        << QSize(800, 600) << none << hd << QPoint(0, 0) << QPoint(0, 0);
-    QTest::newRow("no frame, far edge")
-        << QSize(800, 600) << none << hd << QPoint(1, 1) << QPoint(1919, 1079);
+    // Before the first frame the remote size is unknown: nothing lands anywhere.
+    QTest::newRow("no frame, origin") << QSize(800, 600) << none << hd << QPoint(0, 0) << miss;
+    QTest::newRow("no frame, far edge") << QSize(800, 600) << none << hd << QPoint(1, 1) << miss;
     QTest::newRow("no frame, beyond") << QSize(800, 600) << none << hd << QPoint(2, 0) << miss;
     QTest::newRow("no frame, middle") << QSize(800, 600) << none << hd << QPoint(50, 50) << miss;
     // 1600x900 in 800x600 is drawn 800x450 at (0, 75).
@@ -229,6 +228,8 @@ void InteractiveRemoteCanvasTest::input_off_sends_nothing_but_a_press_takes_focu
     layout->addWidget(edit);
     layout->addWidget(canvas);
     window.show();
+    show_frame(*canvas, QSize(160, 90), QSize(1920, 1080));
+    canvas->grab();
     edit->setFocus();
     QCOMPARE(window.focusWidget(), edit);
 
@@ -253,6 +254,40 @@ void InteractiveRemoteCanvasTest::input_off_sends_nothing_but_a_press_takes_focu
     QTest::keyClick(canvas, Qt::Key_B);
     QCOMPARE(records(keys), QStringList{R"({"action":"text","text":"b"})"});
     QCOMPARE(mice.size(), 0);
+}
+
+void InteractiveRemoteCanvasTest::input_before_the_first_frame_sends_nothing()
+{
+    auto canvas = painted_canvas(QSize(800, 600));
+    canvas->set_move_clock([] {
+        return 50.0;
+    });
+    QSignalSpy mice(canvas.get(), &InteractiveRemoteCanvas::mouse_action);
+    QSignalSpy keys(canvas.get(), &InteractiveRemoteCanvas::key_action);
+    const QPoint p(400, 300);
+    const auto use_everything = [&] {
+        send_mouse(*canvas, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        send_mouse(*canvas, QEvent::MouseButtonRelease, p, Qt::LeftButton);
+        send_mouse(*canvas, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+        send_mouse(*canvas, QEvent::MouseMove, QPoint(0, 0), Qt::NoButton);
+        QWheelEvent wheel(QPointF(0, 0), QPointF(canvas->mapToGlobal(QPoint(0, 0))), QPoint(),
+            QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(canvas.get(), &wheel);
+        QTest::keyClick(canvas.get(), Qt::Key_A);
+        QTest::keyClick(canvas.get(), Qt::Key_Return);
+    };
+    use_everything();
+    QCOMPARE(mice.size(), 0);
+    QCOMPARE(keys.size(), 0);
+
+    // The first frame gives the remote size; from then on everything is forwarded.
+    show_frame(*canvas, QSize(1600, 900), QSize(1920, 1080));
+    canvas->grab();
+    use_everything();
+    QCOMPARE(records(mice),
+        QStringList({mouse("down", 960, 540), mouse("up", 960, 540), mouse("dblclick", 960, 540)}));
+    QCOMPARE(records(keys),
+        QStringList({R"({"action":"text","text":"a"})", R"({"action":"press","key":"Return"})"}));
 }
 
 void InteractiveRemoteCanvasTest::moves_are_thinned_data()
@@ -371,6 +406,7 @@ void InteractiveRemoteCanvasTest::keys()
 
     InteractiveRemoteCanvas canvas;
     canvas.show();
+    show_frame(canvas, QSize(160, 90), QSize(1920, 1080));
     QSignalSpy spy(&canvas, &InteractiveRemoteCanvas::key_action);
     QKeyEvent event(QEvent::KeyPress, key, mods, text);
     QCoreApplication::sendEvent(&canvas, &event);
@@ -386,6 +422,7 @@ void InteractiveRemoteCanvasTest::tab_moves_focus_when_another_widget_takes_it()
     layout->addWidget(canvas);
     layout->addWidget(edit);
     window.show();
+    show_frame(*canvas, QSize(160, 90), QSize(1920, 1080));
     canvas->setFocus();
     QSignalSpy spy(canvas, &InteractiveRemoteCanvas::key_action);
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));

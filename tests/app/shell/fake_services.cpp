@@ -1,5 +1,9 @@
 #include "tests/app/shell/fake_services.h"
 
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QThread>
+
 #include "components/crypto_protocol.h"
 
 using network_engine::R17HostServer;
@@ -9,6 +13,41 @@ void FakeServiceLog::hit(const QString &event)
     events.append(event);
     if (fail_at.contains(event))
         throw crypto_protocol::SecurityError(QStringLiteral("Sahte hata: ") + event);
+}
+
+void FakeServiceLog::set_service(const QString &state, bool active, int block_ms)
+{
+    const QMutexLocker lock(&m_service_lock);
+    m_service_state = state;
+    m_service_active = active;
+    m_service_block_ms = block_ms;
+}
+
+QString FakeServiceLog::service_state() const
+{
+    const QMutexLocker lock(&m_service_lock);
+    return m_service_state;
+}
+
+bool FakeServiceLog::service_active() const
+{
+    const QMutexLocker lock(&m_service_lock);
+    return m_service_active;
+}
+
+void FakeServiceLog::block_service() const
+{
+    int block_ms = 0;
+    {
+        const QMutexLocker lock(&m_service_lock);
+        block_ms = m_service_block_ms;
+    }
+    if (block_ms <= 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (!clock.hasExpired(block_ms) && !QThread::currentThread()->isInterruptionRequested())
+        QThread::msleep(5);
 }
 
 namespace {
@@ -206,11 +245,13 @@ std::unique_ptr<LanService> FakeServiceFactory::make_lan(const crypto_protocol::
 
 QString FakeServiceFactory::system_service_state()
 {
-    return m_log->service_state;
+    m_log->block_service();
+    return m_log->service_state();
 }
 
 bool FakeServiceFactory::system_service_active()
 {
-    m_log->hit(QStringLiteral("service active?"));
-    return m_log->service_active;
+    ++m_log->service_active_calls;
+    m_log->block_service();
+    return m_log->service_active();
 }

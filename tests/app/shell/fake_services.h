@@ -3,9 +3,11 @@
 // interest is appended to one shared event list, so tests can read the order across services.
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <QMap>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +17,6 @@
 struct FakeServiceLog
 {
     QStringList events;
-    QString service_state = QStringLiteral("not installed");
-    bool service_active = true;
     int host_start_port = 52001;
     bool host_start_fails = false;
     bool host_stop_fails = false;
@@ -37,6 +37,22 @@ struct FakeServiceLog
     QString relay_status_detail;
 
     void hit(const QString &event);
+
+    /// What the service manager answers. Read on the status watcher's thread, so set here.
+    /// Each answer takes `block_ms` (it ends early when that thread is asked to stop).
+    void set_service(const QString &state, bool active = true, int block_ms = 0);
+    QString service_state() const;
+    bool service_active() const;
+    /// Sleeps for the set answer time. Caller's thread.
+    void block_service() const;
+    /// How often the agent was asked whether it answers.
+    std::atomic<int> service_active_calls{0};
+
+private:
+    mutable QMutex m_service_lock;
+    QString m_service_state = QStringLiteral("not installed");
+    bool m_service_active = true;
+    int m_service_block_ms = 0;
 };
 
 class FakeServiceFactory : public ServiceFactory

@@ -67,7 +67,7 @@ void MainWindowLifecycleTest::services_start_in_order()
     QFETCH(QString, state);
     QFETCH(bool, host_started);
     ShellHarness h(false);
-    h.log->service_state = state;
+    h.log->set_service(state);
     h.log->host_start_port = 52999;
     h.build();
     const int relay_port = h.window->identity().relay_port();

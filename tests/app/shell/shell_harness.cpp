@@ -1,9 +1,13 @@
 #include "tests/app/shell/shell_harness.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QThread>
 
 #include "app/session/remote_client_worker.h"
+#include "app/shell/status_ticker.h"
+#include "app/shell/system_service_watcher.h"
 
 namespace {
 
@@ -42,6 +46,24 @@ RemoteSessionWidget *ShellHarness::open_session(const QString &peer_name, const 
         channel, new RemoteClientWorker(channel), QStringLiteral("Operatör"));
     window->add_client_session(panel);
     return panel;
+}
+
+bool ShellHarness::read_service(const QString &state, bool active)
+{
+    log->set_service(state, active);
+    SystemServiceWatcher *watcher = window->status_ticker()->service_watcher();
+    watcher->refresh();
+    // A reading already under way may hold the old answer; the one asked for follows it.
+    const bool agent_matters = state == QLatin1String("running");
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        const SystemServiceWatcher::Reading &r = watcher->cached();
+        if (r.state == state && (!agent_matters || r.active == active))
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return false;
 }
 
 void ShellHarness::settle()

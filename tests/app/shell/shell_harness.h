@@ -26,6 +26,9 @@ public:
     void build(std::unique_ptr<PageFactory> pages = nullptr);
     /// A new panel on a scripted channel, handed to the window as the connect flow does.
     RemoteSessionWidget *open_session(const QString &peer_name, const QString &peer_id);
+    /// Sets what the service manager answers and waits until the status tick's watcher has
+    /// read it, so that the next tick acts on it. False when no reading came in time.
+    bool read_service(const QString &state, bool active = true);
     /// Lets queued signals and deferred deletions run.
     static void settle();
 

@@ -1,10 +1,13 @@
 // The status tick: the host server and the system service never serve together, the access
 // badge tells how this machine is reached, incoming operators are listed and can be cut off;
-// and what incoming operators share with this desktop (clipboard, chat).
+// and what incoming operators share with this desktop (clipboard, chat), which never passes
+// between sessions.
+#include <algorithm>
 #include <thread>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +17,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/session/remote_client_worker.h"
 #include "app/shell/host_chat_window.h"
 #include "app/shell/local_access_ui.h"
 #include "app/shell/shell_page.h"
+#include "app/shell/status_ticker.h"
+#include "app/shell/system_service_watcher.h"
 #include "tests/app/shell/shell_harness.h"
 
 namespace {
@@ -35,8 +41,10 @@ private slots:
     void tick_arbitrates_and_shows_access_data();
     void tick_arbitrates_and_shows_access();
     void host_server_comes_back_when_the_service_goes();
+    void hung_service_manager_does_not_stall_the_window();
     void incoming_operators_listed_and_cut();
     void remote_clipboard_lands_locally_without_echo();
+    void clipboard_never_passes_between_sessions();
     void incoming_chat_shown_as_plain_line();
     void incoming_chat_opens_window_to_answer_in();
 };
@@ -73,15 +81,15 @@ void StatusTickTest::tick_arbitrates_and_shows_access()
     QFETCH(bool, green);
     ShellHarness h;
     h.window->show();
-    h.log->service_state = state;
-    h.log->service_active = agent;
+    h.log->service_active_calls = 0;
+    QVERIFY(h.read_service(state, agent));
     h.log->events.clear();
 
     h.window->_refresh_periodic_status();
 
     QCOMPARE(h.log->events.filter(QStringLiteral("host ")), host_calls);
     // The agent is asked only while the service runs.
-    QCOMPARE(h.log->events.contains(QStringLiteral("service active?")), state == "running");
+    QCOMPARE(h.log->service_active_calls > 0, state == "running");
     const LocalAccessUi &ui = access(h);
     QCOMPARE(ui.local_access_badge->text(), badge);
     QCOMPARE(ui.local_access_badge->toolTip(), tooltip);
@@ -98,13 +106,13 @@ void StatusTickTest::tick_arbitrates_and_shows_access()
 void StatusTickTest::host_server_comes_back_when_the_service_goes()
 {
     ShellHarness h(false);
-    h.log->service_state = QStringLiteral("running");
+    h.log->set_service(QStringLiteral("running"));
     h.build();
     const int listen_port = h.window->identity().listen_port();
     QCOMPARE(h.window->bound_port(), listen_port);
 
     // The service goes, and the port is taken: no access, tried again at every tick.
-    h.log->service_state = QStringLiteral("failed");
+    QVERIFY(h.read_service(QStringLiteral("failed")));
     h.log->host_start_fails = true;
     h.log->events.clear();
     h.window->_refresh_periodic_status();
@@ -121,10 +129,42 @@ void StatusTickTest::host_server_comes_back_when_the_service_goes()
     QCOMPARE(access(h).local_access_badge->text(), QStringLiteral("● Erişim açık"));
 
     // The service is back: the host server stops, the service's port is the one to reach.
-    h.log->service_state = QStringLiteral("running");
+    QVERIFY(h.read_service(QStringLiteral("running")));
     h.window->_refresh_periodic_status();
     QVERIFY(!h.log->host_running);
     QCOMPARE(h.window->bound_port(), listen_port);
+}
+
+void StatusTickTest::hung_service_manager_does_not_stall_the_window()
+{
+    ShellHarness h;
+    h.window->show();
+    QVERIFY(h.read_service(QStringLiteral("inactive")));
+    // Every answer of the service manager now takes 2 s.
+    h.log->set_service(QStringLiteral("running"), true, 2000);
+    h.log->events.clear();
+
+    // Ticks and the event loop go on while a reading hangs; each tick acts on the last one.
+    QElapsedTimer clock;
+    qint64 longest = 0;
+    for (int tick = 0; tick < 3; ++tick) {
+        clock.start();
+        h.window->_refresh_periodic_status();
+        longest = std::max(longest, clock.elapsed());
+        clock.start();
+        QTest::qWait(20);
+        longest = std::max(longest, clock.elapsed() - 20);
+    }
+    QVERIFY2(longest <= 50, qPrintable(QStringLiteral("stalled %1 ms").arg(longest)));
+    QCOMPARE(access(h).local_access_badge->text(), QStringLiteral("● Erişim açık"));
+    QVERIFY(h.log->events.filter(QStringLiteral("host stop")).isEmpty());
+
+    // The slow answer arrives, and the next tick hands the machine to the service.
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->status_ticker()->service_watcher()->cached().state,
+        QStringLiteral("running"), 10000);
+    h.window->_refresh_periodic_status();
+    QCOMPARE(h.log->events.filter(QStringLiteral("host ")), QStringList{"host stop"});
+    QCOMPARE(access(h).local_access_badge->text(), QStringLiteral("● Hizmet açık"));
 }
 
 void StatusTickTest::incoming_operators_listed_and_cut()
@@ -180,6 +220,40 @@ void StatusTickTest::remote_clipboard_lands_locally_without_echo()
 
     clipboard->setText(QStringLiteral("yerel kopya"));
     QTRY_COMPARE(h.log->clipboard_sent, QStringList({"yerel kopya"}));
+}
+
+void StatusTickTest::clipboard_never_passes_between_sessions()
+{
+    ShellHarness h;
+    h.window->show();
+    RemoteSessionWidget *panel =
+        h.open_session(QStringLiteral("Müşteri"), QStringLiteral("111222333"));
+    auto channel = std::static_pointer_cast<FakeChannel>(panel->channel());
+    const auto sent_out = [&channel] {
+        QStringList out;
+        for (const FakeChannel::Sent &m : channel->sent_of_type(crypto_protocol::MSG_CLIPBOARD))
+            out << m.record.value(QStringLiteral("text")).toString();
+        return out;
+    };
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    // An incoming operator's text is not sent on to the machine this one controls...
+    std::thread server([&h] {
+        h.log->on_clipboard(QStringLiteral("10.0.0.5:5000"), QStringLiteral("operatörden"));
+    });
+    server.join();
+    QTRY_COMPARE(clipboard->text(), QStringLiteral("operatörden"));
+    // ...and the controlled machine's text is not handed to the incoming operators.
+    emit panel->worker()->clipboard_received(QStringLiteral("müşteriden"));
+    QTRY_COMPARE(clipboard->text(), QStringLiteral("müşteriden"));
+    ShellHarness::settle();
+    QCOMPARE(sent_out(), QStringList());
+    QCOMPARE(h.log->clipboard_sent, QStringList());
+
+    // A copy made here goes to both.
+    clipboard->setText(QStringLiteral("yerel"));
+    QTRY_COMPARE(h.log->clipboard_sent, QStringList({"yerel"}));
+    QCOMPARE(sent_out(), QStringList({"yerel"}));
 }
 
 void StatusTickTest::incoming_chat_shown_as_plain_line()
