@@ -15,22 +15,26 @@ endif()
 
 # Adds coverage feedback to the libraries; each is instrumented once, whoever asks first. The
 # link option travels to everything that links the library, so that a program other than a
-# fuzzer still finds the coverage callbacks.
+# fuzzer still finds the coverage callbacks. The work waits for the end of the configuration,
+# so a fuzzer may name a library whose folder comes later.
 function(qv_fuzz_instrument)
     foreach(lib IN LISTS ARGN)
-        get_target_property(imported ${lib} IMPORTED)
-        get_target_property(type ${lib} TYPE)
-        if(imported OR NOT type MATCHES "STATIC_LIBRARY|OBJECT_LIBRARY")
-            continue()
-        endif()
-        get_target_property(done ${lib} QV_FUZZ_INSTRUMENTED)
-        if(done)
-            continue()
-        endif()
-        set_target_properties(${lib} PROPERTIES QV_FUZZ_INSTRUMENTED ON)
-        target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
-        target_link_options(${lib} INTERFACE -fsanitize=fuzzer-no-link)
+        # A deferred call reads its arguments when it runs, so the name is put in now.
+        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] \
+            CALL qv_fuzz_instrument_now [[${lib}]])")
     endforeach()
+endfunction()
+
+function(qv_fuzz_instrument_now lib)
+    get_target_property(imported ${lib} IMPORTED)
+    get_target_property(type ${lib} TYPE)
+    get_target_property(done ${lib} QV_FUZZ_INSTRUMENTED)
+    if(imported OR done OR NOT type MATCHES "STATIC_LIBRARY|OBJECT_LIBRARY")
+        return()
+    endif()
+    set_target_properties(${lib} PROPERTIES QV_FUZZ_INSTRUMENTED ON)
+    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${lib} INTERFACE -fsanitize=fuzzer-no-link)
 endfunction()
 
 function(qv_add_fuzzer name)
