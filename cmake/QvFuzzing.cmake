@@ -4,8 +4,9 @@
 #   qv_add_fuzzer(<name>_fuzzer SOURCES <file>... LIBS <target>...)
 # builds the executable with -fsanitize=fuzzer and instruments every library of this project
 # in LIBS with qv_fuzz_instrument(). The name must end in "_fuzzer": scripts/fuzz.sh builds and
-# runs every such target, with the seeds of seeds/<name>/ and the dictionary <name>.dict beside
-# the fuzzer's sources when they exist.
+# runs every such target, with the seeds of seeds/<name>/, the dictionary <name>.dict and the
+# extra libFuzzer flags of <name>.options beside the fuzzer's sources when they exist. A support
+# library of a fuzzer goes in LIBS too, so that it is instrumented.
 if(NOT QV_FUZZ)
     return()
 endif()
