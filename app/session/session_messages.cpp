@@ -1,13 +1,15 @@
 #include "app/session/session_messages.h"
 
+#include <limits>
 #include <mutex>
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QMetaType>
 #include <QTextCodec>
+
+#include "components/crypto_protocol.h"
 
 namespace session_messages {
 
@@ -39,7 +41,7 @@ QVector<int> monitor_indexes(const QJsonValue &value)
     QVector<int> indexes;
     const QJsonArray list = value.toArray();
     for (const QJsonValue &monitor : list)
-        indexes.append(monitor.toObject().value(QStringLiteral("index")).toInt(0));
+        indexes.append(read_monitor_index(monitor));
     return indexes;
 }
 
@@ -49,7 +51,9 @@ FileEntry read_file_entry(const Record &record)
     entry.name = shown_text(record, QStringLiteral("name"), QString());
     entry.path = shown_text(record, QStringLiteral("path"), QString());
     entry.is_dir = record.value(QStringLiteral("is_dir")).toBool(false);
-    entry.size = static_cast<qint64>(number_or(record, QStringLiteral("size"), 0));
+    // The host's figure is only shown; one beyond any file size reads as unknown (0).
+    entry.size = crypto_protocol::json_integer_or(
+        record.value(QStringLiteral("size")), 0, std::numeric_limits<qint64>::max(), 0);
     return entry;
 }
 
@@ -76,10 +80,10 @@ Record parse_record(const QByteArray &payload)
     QTextCodec::codecForName("UTF-8")->toUnicode(payload.constData(), payload.size(), &state);
     if (state.invalidChars > 0 || state.remainingChars > 0)
         throw MalformedRecord(QStringLiteral("geçersiz UTF-8 verisi"));
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw MalformedRecord(error.errorString());
+    QString error;
+    const QJsonDocument doc = crypto_protocol::parse_peer_json(payload, &error);
+    if (doc.isNull())
+        throw MalformedRecord(error);
     if (!doc.isObject())
         throw MalformedRecord(QStringLiteral("JSON nesnesi bekleniyordu"));
     return doc.object();
@@ -106,6 +110,12 @@ QString clip_to_code_points(const QString &text, int max_chars)
         units += pair ? 2 : 1;
     }
     return text.left(units);
+}
+
+int read_monitor_index(const QJsonValue &monitor)
+{
+    return int(crypto_protocol::json_integer_or(
+        monitor.toObject().value(QStringLiteral("index")), 0, 0xffff, 0));
 }
 
 SystemInfo read_system_info(const Record &record)

@@ -42,6 +42,22 @@ TEST(SessionMessages, SystemInfoTakesFirstAddressAndMonitorIndexes)
     EXPECT_EQ(info.cpu_percent, 0); // a mistyped figure shows as the default
 }
 
+TEST(SessionMessages, MonitorIndexesOutsideSixteenBitsReadAsZero)
+{
+    // The panel labels a monitor index + 1: an index near INT_MAX used to overflow there.
+    const struct
+    {
+        const char *index;
+        int read;
+    } rows[] = {{"0", 0}, {"65535", 65535}, {"65536", 0}, {"2147483647", 0},
+        {"-9223372036854775808", 0}, {"1e300", 0}, {"1.5", 0}, {"-1", 0}, {"\"3\"", 0}};
+    for (const auto &row : rows) {
+        const QByteArray json = QByteArray(R"({"monitors":[{"index":)") + row.index + "}]}";
+        EXPECT_EQ(msg::read_system_info(parsed(json.constData())).monitors, QVector<int>{row.read})
+            << row.index;
+    }
+}
+
 TEST(SessionMessages, FileResponseEntriesFillMissingKeys)
 {
     const msg::FileResponse resp = msg::read_file_response(
@@ -56,6 +72,18 @@ TEST(SessionMessages, FileResponseEntriesFillMissingKeys)
     EXPECT_TRUE(resp.entries[1].name.isEmpty());
     EXPECT_TRUE(resp.entries[1].is_dir);
     EXPECT_EQ(resp.entries[1].size, 0);
+}
+
+TEST(SessionMessages, FileEntrySizeOutsideAnyFileReadsAsZero)
+{
+    // 1e300 used to be cast to qint64 unchecked, which is undefined behaviour.
+    const char *const sizes[] = {"1e300", "-1e300", "9223372036854775808", "-1", "\"12\""};
+    for (const char *size : sizes) {
+        const QByteArray json = QByteArray(R"({"entries":[{"size":)") + size + "}]}";
+        const msg::FileResponse resp = msg::read_file_response(parsed(json.constData()));
+        ASSERT_EQ(resp.entries.size(), 1) << size;
+        EXPECT_EQ(resp.entries[0].size, 0) << size;
+    }
 }
 
 TEST(SessionMessages, UnattendedResponseDefaults)
