@@ -17,22 +17,18 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFont>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyleFactory>
 #include <QTest>
-
-#include <unistd.h>
 
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
-#include "app/startup/font_registrar.h"
+#include "bench/e2e/bench_process.h"
 #include "bench/e2e/screen_counter_reader.h"
 #include "bench/lib/bench_stats.h"
 #include "components/network_engine.h"
@@ -45,19 +41,6 @@ QString option(const QStringList &args, const char *name, const QString &fallbac
 {
     const int at = args.indexOf(QLatin1String(name));
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
-}
-
-// One field of /proc/PID/stat after the command name: 11 and 12 are user and system ticks.
-double cpu_seconds(const QString &pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = f.readAll();
-    const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (rest.size() < 13)
-        return 0;
-    return double(rest[11].toLongLong() + rest[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 double rss_mb()
@@ -176,8 +159,8 @@ int run_session(const QStringList &args)
     const bool desktop = run.scene == QLatin1String("desktop");
     const Mapping at = map_remote(canvas, remote_w, desktop ? 832 : 0, desktop ? 412 : 0);
 
-    const double cpu0 = cpu_seconds(QStringLiteral("self"));
-    const double host0 = cpu_seconds(run.host_pid);
+    const double cpu0 = bench_process::cpu_seconds(QStringLiteral("self"));
+    const double host0 = bench_process::cpu_seconds(run.host_pid);
     const qint64 bytes0 = received_bytes();
     QProcess reader;
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -191,8 +174,9 @@ int run_session(const QStringList &args)
             return reader.state() == QProcess::NotRunning;
         },
         std::chrono::seconds(run.seconds + 20));
-    const double op_cpu = (cpu_seconds(QStringLiteral("self")) - cpu0) / run.seconds * 100;
-    const double host_cpu = (cpu_seconds(run.host_pid) - host0) / run.seconds * 100;
+    const double op_cpu =
+        (bench_process::cpu_seconds(QStringLiteral("self")) - cpu0) / run.seconds * 100;
+    const double host_cpu = (bench_process::cpu_seconds(run.host_pid) - host0) / run.seconds * 100;
     const double mbit = double(received_bytes() - bytes0) * 8 / run.seconds / 1e6;
     const double rss = rss_mb();
     const QJsonObject read = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
@@ -229,18 +213,8 @@ int main(int argc, char **argv)
             QCoreApplication app(argc, argv);
             return ScreenCounterReader::run(app.arguments());
         }
-    // The program's own start-up (see its main), so the window scales as the user's does.
-    for (const char *name : {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"})
-        if (!qEnvironmentVariableIsSet(name))
-            qputenv(name, "1");
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
-    QApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    OperatorDesk::prepare_application();
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    FontRegistrar::register_application_fonts();
-    QApplication::setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));
+    OperatorDesk::apply_program_look();
     return run_session(app.arguments());
 }

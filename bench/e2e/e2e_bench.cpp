@@ -13,14 +13,12 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QtEndian>
 
-#include <unistd.h>
-
+#include "bench/e2e/bench_process.h"
 #include "bench/e2e/scene_log.h"
 #include "bench/lib/bench_stats.h"
 #include "components/crypto_protocol.h"
@@ -72,20 +70,6 @@ double monotonic_s()
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-// Seconds of CPU the process has used (user and system), from /proc.
-double cpu_seconds(int pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = f.readAll();
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (rest.size() < 13)
-        return 0;
-    return double(rest[11].toLongLong() + rest[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 ChannelPtr connect(DeviceIdentity &me, const Options &o, const QString &mode)
@@ -191,9 +175,10 @@ int main(int argc, char **argv)
         SceneLog log(o.log);
         ask_full_hd(ch);
         receive(ch, decoder, log, o.scene, 2); // the first keyframe and the encoder settle
-        const double cpu0 = cpu_seconds(o.host_pid);
+        const double cpu0 = bench_process::cpu_seconds(QString::number(o.host_pid));
         const Stream s = receive(ch, decoder, log, o.scene, o.seconds);
-        const double host_cpu = (cpu_seconds(o.host_pid) - cpu0) / o.seconds * 100;
+        const double host_cpu =
+            (bench_process::cpu_seconds(QString::number(o.host_pid)) - cpu0) / o.seconds * 100;
         ch->close();
 
         const double fps = double(s.frames) / o.seconds;
