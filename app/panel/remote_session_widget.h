@@ -145,8 +145,7 @@ private:
     void _on_video_config_changed();
     void _on_sys_info_ready(const QJsonObject &info);
     void _fill_monitors_once(const QJsonValue &monitors);
-    void _on_frame_ready(
-        const QImage &qimg, int orig_w, int orig_h, double fps, const QRect &changed = QRect());
+    void _on_frame_ready(const QImage &qimg, int orig_w, int orig_h, double fps);
     void _save_remote_screenshot();
 
     // Input and special keys

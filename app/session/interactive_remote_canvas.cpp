@@ -64,25 +64,13 @@ InteractiveRemoteCanvas::InteractiveRemoteCanvas(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void InteractiveRemoteCanvas::update_frame(
-    const QImage &qimg, int orig_w, int orig_h, const QRect &changed)
+void InteractiveRemoteCanvas::update_frame(const QImage &qimg, int orig_w, int orig_h)
 {
-    const bool same_place = m_unscaled && m_current_image && qimg.size() == m_current_image->size()
-        && qimg.size() == m_device_target.size();
     m_current_image = qimg;
     m_remote_width = std::max(1, orig_w);
     m_remote_height = std::max(1, orig_h);
     setMinimumSize(_FIT_MINIMUM_SIZE);
-    if (!same_place || changed.isNull()) {
-        update();
-        return;
-    }
-    // In logical pixels, rounded outwards so no device pixel of the change is left out.
-    const qreal ratio = devicePixelRatioF();
-    const QRectF device = QRectF(changed.translated(m_device_target.topLeft()));
-    update(QRectF(device.topLeft() / ratio, device.size() / ratio)
-               .toAlignedRect()
-               .adjusted(-1, -1, 1, 1));
+    update();
 }
 
 QSize InteractiveRemoteCanvas::sizeHint() const
@@ -170,9 +158,7 @@ void InteractiveRemoteCanvas::paintEvent(QPaintEvent *)
         painter.fillRect(margin, background);
     if (image.isNull())
         return;
-    m_device_target = target;
-    m_unscaled = fitted == image.size();
-    if (m_unscaled) {
+    if (fitted == image.size()) {
         painter.drawImage(target.topLeft(), image);
         return;
     }

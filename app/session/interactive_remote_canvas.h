@@ -21,10 +21,8 @@ public:
 
     explicit InteractiveRemoteCanvas(QWidget *parent = nullptr);
 
-    /// Keeps the newest frame (shared, not copied) and the remote screen's full size. changed,
-    /// in the frame's pixels, is what differs from the frame before; only that part is
-    /// repainted when the frame lands unscaled. Null means all of it.
-    void update_frame(const QImage &qimg, int orig_w, int orig_h, const QRect &changed = QRect());
+    /// Keeps the newest frame (shared, not copied) and the remote screen's full size.
+    void update_frame(const QImage &qimg, int orig_w, int orig_h);
     QSize sizeHint() const override;
     /// The held frame, or no value before the first one. A null image still counts as a frame.
     std::optional<QImage> current_qimage() const;
@@ -69,7 +67,4 @@ private:
     QRect m_draw_rect{0, 0, 1, 1};
     SecondsClock m_clock;
     QSize m_published_size;
-    // Where the held frame went on the last paint, in device pixels, and whether unscaled.
-    QRect m_device_target;
-    bool m_unscaled = false;
 };

@@ -6,7 +6,6 @@
 #include <QTime>
 
 #include "app/session/bridge_frame_decoder.h"
-#include "app/session/changed_area.h"
 #include "app/session/session_messages.h"
 #include "app/startup/runtime_error_hook.h"
 
@@ -210,10 +209,8 @@ void RemoteClientWorker::_on_video_frame(const QByteArray &payload)
     if (!image)
         return;
     _count_frame();
-    const QRect changed = changed_area::between(m_previous_image, *image);
-    m_previous_image = *image;
     _offer_frame({*image, m_decoder->orig_width(), m_decoder->orig_height(),
-        round_one_decimal(m_current_fps), changed});
+        round_one_decimal(m_current_fps)});
 }
 
 void RemoteClientWorker::_offer_frame(Frame frame)
@@ -221,11 +218,6 @@ void RemoteClientWorker::_offer_frame(Frame frame)
     {
         QMutexLocker lock(&m_frame_mutex);
         if (m_frame_in_flight) {
-            // The GUI never saw the frame replaced here, so its changes count for this one.
-            if (m_waiting_frame)
-                frame.changed = m_waiting_frame->changed.isNull() || frame.changed.isNull()
-                    ? QRect()
-                    : m_waiting_frame->changed.united(frame.changed);
             m_waiting_frame = std::move(frame);
             return;
         }
@@ -236,7 +228,7 @@ void RemoteClientWorker::_offer_frame(Frame frame)
 
 void RemoteClientWorker::_emit_frame(const Frame &frame)
 {
-    emit frame_ready(frame.image, frame.orig_w, frame.orig_h, frame.fps, frame.changed);
+    emit frame_ready(frame.image, frame.orig_w, frame.orig_h, frame.fps);
     // This object lives on the GUI thread, so the call is queued there behind the receivers'
     // copies of the frame: when it runs, they have taken it.
     QMetaObject::invokeMethod(

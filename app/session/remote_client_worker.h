@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QMutex>
-#include <QRect>
 #include <QThread>
 
 #include "app/session/frame_decoder.h"
@@ -39,10 +38,8 @@ signals:
     /// One decoded picture. At most one is on its way to the GUI thread at a time: a picture
     /// decoded meanwhile waits, a newer one replaces it, and the one waiting is emitted (from
     /// the GUI thread) once the GUI thread has taken the one before. A host that sends faster
-    /// than the panel paints costs one picture of memory, not a growing queue. changed is the
-    /// part of the picture that differs from the one emitted before (null: all of it).
-    void frame_ready(
-        const QImage &image, int orig_w, int orig_h, double fps, const QRect &changed = QRect());
+    /// than the panel paints costs one picture of memory, not a growing queue.
+    void frame_ready(const QImage &image, int orig_w, int orig_h, double fps);
     void sys_info_ready(const QJsonObject &info);
     void chat_received(const QString &sender, const QString &text, const QString &time);
     void file_resp_ready(const QJsonObject &resp);
@@ -65,7 +62,6 @@ private:
         int orig_w = 0;
         int orig_h = 0;
         double fps = 0;
-        QRect changed;
     };
 
     void _on_video_frame(const QByteArray &payload);
@@ -88,9 +84,6 @@ private:
     // Width in the high half, height in the low half, so the two always go together.
     std::atomic<quint64> m_display_size{0};
     quint64 m_applied_display_size = 0;
-    // The picture emitted last, shared with the GUI and never written: what the next one is
-    // compared with.
-    QImage m_previous_image;
     // The hand-over of pictures to the GUI thread: whether one is on its way, and the newest
     // one decoded meanwhile. Written by both threads, so only under the mutex.
     QMutex m_frame_mutex;
