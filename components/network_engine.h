@@ -78,12 +78,15 @@ struct LanPeer
     QString organization;
 };
 
+class LoginRateLimiter;
+
 /// The one folder that incoming file operations may touch, and the check that keeps every
 /// requested path inside it.
 class FileRootPolicy
 {
 public:
-    /// root is created when missing; symbolic links in it are resolved once here.
+    /// root is created when missing and made private to this user (0700); symbolic links in it
+    /// are resolved once here.
     explicit FileRootPolicy(const QString &root);
 
     /// The default root: "Quorvel_Dosyalar" in the user's home folder.
@@ -173,6 +176,9 @@ public:
     /// This machine's identity and audit log, for the local web console made on this server.
     crypto_protocol::DeviceIdentity &identity() const;
     AuditLogger &audit() const;
+    /// The limiter of this server's logins, shared with the local web console so that
+    /// guesses made there spend the same password budgets.
+    LoginRateLimiter &login_limiter() const;
 
     /// The granted mode: the requested one, never above the allowed one.
     static QString clamp_mode(const QString &requested, const QString &allowed);

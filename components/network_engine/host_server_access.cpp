@@ -14,4 +14,9 @@ AuditLogger &R17HostServer::audit() const
     return m_state->audit;
 }
 
+LoginRateLimiter &R17HostServer::login_limiter() const
+{
+    return m_state->limiter;
+}
+
 } // namespace network_engine

@@ -1,5 +1,7 @@
 #include "components/network_engine/web_login_check.h"
 
+#include <algorithm>
+
 #include "components/network_engine.h"
 
 namespace network_engine {
@@ -21,51 +23,62 @@ WebLoginCheck::WebLoginCheck(R17HostServer &host)
 {
 }
 
-MatchedSecret WebLoginCheck::match(const QString &password) const
+MatchedSecret WebLoginCheck::match(
+    const QString &password, const LoginRateLimiter::Charge &charge) const
 {
-    // Both secrets are always derived and compared, a missing one against a stand-in that
-    // cannot match, so the time taken tells neither which one matched nor which are set.
+    // Both secrets are always derived and compared, one that is unset or withheld against a
+    // stand-in that cannot match, so the time taken tells neither which one matched nor
+    // which are offered.
     const crypto_protocol::PasswordVerifier stand_in{
         QByteArray(16, '\0'), crypto_protocol::PBKDF2_ITERATIONS, QByteArray(32, '\0')};
     const QString session = m_host.session_password();
+    const bool offer_session = charge.session && !session.isEmpty();
     const bool session_ok = crypto_protocol::password_matches(
-        session.isEmpty() ? stand_in : crypto_protocol::session_password_verifier(session),
-        password);
-    const bool unattended_ok = crypto_protocol::password_matches(
-        m_host.identity().unattended_verifier().value_or(stand_in), password);
-    if (session_ok && !session.isEmpty())
+        offer_session ? crypto_protocol::session_password_verifier(session) : stand_in, password);
+    const std::optional<crypto_protocol::PasswordVerifier> unattended =
+        charge.unattended ? m_host.identity().unattended_verifier() : std::nullopt;
+    const bool unattended_ok =
+        crypto_protocol::password_matches(unattended.value_or(stand_in), password);
+    if (session_ok && offer_session)
         return MatchedSecret::Session;
-    return unattended_ok ? MatchedSecret::Unattended : MatchedSecret::None;
+    return unattended_ok && unattended ? MatchedSecret::Unattended : MatchedSecret::None;
 }
 
 WebLoginCheck::Result WebLoginCheck::check(const QString &peer_ip, const QString &password)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     AuditLogger &audit = m_host.audit();
+    LoginRateLimiter &limiter = m_host.login_limiter();
+    // A browser's lock-out is its own: it never locks out a session login from this machine.
+    const QString address = QStringLiteral("web:") + peer_ip;
     Result result;
-    if (!m_limiter.allowed(peer_ip)) {
+    const LoginRateLimiter::Charge charge = limiter.charge(
+        address, !m_host.session_password().isEmpty(), m_host.identity().unattended_enabled());
+    if (!charge.granted) {
         result.outcome = Outcome::Locked;
-        result.retry_after = m_limiter.lockout_left(peer_ip);
+        result.retry_after = std::max(std::chrono::seconds(1), limiter.lockout_left(address));
         audit.record(QStringLiteral("SECURITY"), QStringLiteral("Web konsolu girişi engellendi"),
             {{QStringLiteral("IP"), peer_ip},
                 {QString(), QStringLiteral("Çok fazla hatalı parola")}});
         return result;
     }
     result.matched = password.size() <= MAX_PASSWORD_CHARS && !password.isEmpty()
-        ? match(password)
+        ? match(password, charge)
         : MatchedSecret::None;
     if (result.matched == MatchedSecret::None) {
-        const bool locked = m_limiter.record_failure(peer_ip);
+        const bool locked = limiter.settle(charge, false);
         result.outcome = locked ? Outcome::Locked : Outcome::Refused;
-        result.retry_after = m_limiter.lockout_left(peer_ip);
+        result.retry_after = limiter.lockout_left(address);
         QVector<AuditField> fields{{QStringLiteral("IP"), peer_ip}};
+        if (charge.session_retired)
+            fields.append({QString(), QStringLiteral("Geçici parola devre dışı")});
         if (locked)
             fields.append({QString(), QStringLiteral("Adres geçici olarak engellendi")});
         audit.record(QStringLiteral("SECURITY"),
             QStringLiteral("Web konsolunda hatalı parola ile giriş denemesi"), fields);
         return result;
     }
-    m_limiter.record_success(peer_ip);
+    limiter.settle(charge, true);
     result.outcome = Outcome::Accepted;
     audit.record(QStringLiteral("SECURITY"), QStringLiteral("Web konsoluna giriş yapıldı"),
         {{QStringLiteral("IP"), peer_ip}, {QString(), secret_name(result.matched)}});

@@ -1,7 +1,8 @@
 // WebLoginCheck - the password check of the local web console: the session or the unattended
-// password against the host's own verifiers, compared in constant time, limited per address
-// with a growing lock-out, and audited. Checks run one at a time, so guesses sent in
-// parallel meet the limit exactly as guesses in a row do.
+// password against the host's own verifiers, compared in constant time, and audited. It is
+// charged to the host server's own limiter: per browser address with a growing lock-out
+// (kept apart from the channel's logins from the same address), and against the same
+// budgets of the temporary and the unattended password. Checks run one at a time.
 #pragma once
 
 #include <chrono>
@@ -35,11 +36,11 @@ public:
     Result check(const QString &peer_ip, const QString &password);
 
 private:
-    crypto_protocol::MatchedSecret match(const QString &password) const;
+    crypto_protocol::MatchedSecret match(
+        const QString &password, const LoginRateLimiter::Charge &charge) const;
 
     R17HostServer &m_host;
     std::mutex m_mutex;
-    LoginRateLimiter m_limiter;
 };
 
 } // namespace network_engine

@@ -100,6 +100,19 @@ protected:
             body);
     }
 
+    // A live operator session into the host server, over the channel.
+    ChannelPtr open_session(DeviceIdentity &client) const
+    {
+        ConnectRequest request;
+        request.identity = &client;
+        request.target_input = QStringLiteral("127.0.0.1:%1").arg(host_port);
+        request.password = UNATTENDED_PASSWORD;
+        request.trust_callback = [](const QString &, const QString &) {
+            return true;
+        };
+        return connect_to_remote_device(request);
+    }
+
     bool audit_has(const QString &title) const
     {
         for (const QJsonObject &e : audit->read_recent(200)) {
@@ -200,6 +213,9 @@ TEST_F(WebGatewayTest, WrongPasswordsAreRefusedThenTheAddressIsLockedOut)
     EXPECT_EQ(log_in(SESSION_PASSWORD).status, 429);
     EXPECT_TRUE(audit_has(QStringLiteral("Web konsolunda hatalı parola ile giriş denemesi")));
     EXPECT_TRUE(audit_has(QStringLiteral("Web konsolu girişi engellendi")));
+    // The browser's lock-out is its own: an operator on this machine still logs in.
+    DeviceIdentity client(home.filePath(QStringLiteral("client")));
+    EXPECT_NO_THROW(open_session(client)->close());
     for (const QJsonObject &e : audit->read_recent(200)) {
         const QString raw = e.value(QStringLiteral("raw")).toString();
         EXPECT_FALSE(raw.contains(QStringLiteral("yanlis"))) << raw.toStdString();
@@ -243,14 +259,7 @@ TEST_F(WebGatewayTest, EitherPasswordGivesAStrictHttpOnlyCookieUntilLogoutOrStop
 TEST_F(WebGatewayTest, CuttingALiveSessionOffEndsItOnBothEnds)
 {
     DeviceIdentity client(home.filePath(QStringLiteral("client")));
-    ConnectRequest request;
-    request.identity = &client;
-    request.target_input = QStringLiteral("127.0.0.1:%1").arg(host_port);
-    request.password = UNATTENDED_PASSWORD;
-    request.trust_callback = [](const QString &, const QString &) {
-        return true;
-    };
-    const ChannelPtr channel = connect_to_remote_device(request);
+    const ChannelPtr channel = open_session(client);
     const auto until = std::chrono::steady_clock::now() + 5s;
     while (server->active_sessions().isEmpty() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(20ms);
