@@ -11,6 +11,7 @@
 
 #include "app/security/web_console_control.h"
 #include "components/network_engine.h"
+#include "tests/app/security/security_records.h"
 #include "tests/app/shell/shell_harness.h"
 
 namespace {
@@ -31,17 +32,6 @@ QString off_text(int port)
                           "işaretleyerek http://127.0.0.1:%1 adresinde Web Konsolunu "
                           "açabilirsiniz.")
         .arg(port);
-}
-
-QStringList security_records(network_engine::AuditLogger &audit)
-{
-    QStringList out;
-    for (const QJsonObject &e : audit.read_recent(1000)) {
-        if (e.value(QStringLiteral("kind")).toString() == QLatin1String("SECURITY"))
-            out.prepend(e.value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                + e.value(QStringLiteral("detail")).toString());
-    }
-    return out;
 }
 
 /// The card's widgets as the setup page builds them, and the control on them.

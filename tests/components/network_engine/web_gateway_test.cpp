@@ -1,48 +1,26 @@
 // The local web console over real HTTP on 127.0.0.1, next to a real host server: what is
 // refused without a login or from elsewhere, the login with its limit and cookie, the status
 // the page shows, cutting a live session off, and the end of every token on stop.
-#include <chrono>
-#include <thread>
-
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
+#include <QUrl>
 
-#include <arpa/inet.h>
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include "components/crypto_protocol.h"
-#include "components/network_engine.h"
+#include "tests/components/network_engine/host_server_fixture.h"
 #include "tests/components/network_engine/http_exchange.h"
-
-using namespace crypto_protocol;
-using namespace network_engine;
-using namespace std::chrono_literals;
 
 namespace {
 
 const QString SESSION_PASSWORD = QStringLiteral("gecici12");
 const QString UNATTENDED_PASSWORD = QStringLiteral("kalici-parola-1");
 
-class WebGatewayTest : public ::testing::Test
+class WebGatewayTest : public HostServerTest
 {
 protected:
     void SetUp() override
     {
-        qputenv("HOME", home.path().toUtf8());
-        host_id = std::make_unique<DeviceIdentity>(home.filePath(QStringLiteral("host")));
-        host_id->set_unattended_password(UNATTENDED_PASSWORD);
-        host_id->set_listen_port(0);
-        audit = std::make_unique<AuditLogger>(host_id->config_dir());
-        server = std::make_unique<R17HostServer>(*host_id, SESSION_PASSWORD, *audit);
-        server->set_bind_host(QStringLiteral("127.0.0.1"));
-        host_port = server->start();
+        HostServerTest::SetUp();
         gateway = std::make_unique<R17WebGateway>(*server, 0, QStringLiteral("127.0.0.1"));
-        port = gateway->start();
+        web_port = gateway->start();
     }
 
     void TearDown() override
@@ -51,7 +29,7 @@ protected:
         server->stop();
     }
 
-    QByteArray own_host() const { return "127.0.0.1:" + QByteArray::number(port); }
+    QByteArray own_host() const { return "127.0.0.1:" + QByteArray::number(web_port); }
     QByteArray own_origin() const { return "http://" + own_host(); }
 
     // A request with the console's own Host unless the extra lines name another.
@@ -65,7 +43,7 @@ protected:
         if (!body.isEmpty() || method == "POST")
             raw += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
                 + QByteArray::number(body.size()) + "\r\n";
-        return http_exchange(port, raw + "\r\n" + body);
+        return http_exchange(web_port, raw + "\r\n" + body);
     }
 
     HttpReply log_in(const QString &password) const
@@ -100,35 +78,8 @@ protected:
             body);
     }
 
-    // A live operator session into the host server, over the channel.
-    ChannelPtr open_session(DeviceIdentity &client) const
-    {
-        ConnectRequest request;
-        request.identity = &client;
-        request.target_input = QStringLiteral("127.0.0.1:%1").arg(host_port);
-        request.password = UNATTENDED_PASSWORD;
-        request.trust_callback = [](const QString &, const QString &) {
-            return true;
-        };
-        return connect_to_remote_device(request);
-    }
-
-    bool audit_has(const QString &title) const
-    {
-        for (const QJsonObject &e : audit->read_recent(200)) {
-            if (e.value(QStringLiteral("title")).toString() == title)
-                return true;
-        }
-        return false;
-    }
-
-    QTemporaryDir home;
-    std::unique_ptr<DeviceIdentity> host_id;
-    std::unique_ptr<AuditLogger> audit;
-    std::unique_ptr<R17HostServer> server;
     std::unique_ptr<R17WebGateway> gateway;
-    int host_port = 0;
-    int port = 0;
+    int web_port = 0;
 };
 
 } // namespace
@@ -159,10 +110,11 @@ TEST_F(WebGatewayTest, RefusesWhatIsNotTheConsolesOwnRequest)
         {"status with a made-up token", "GET", "/api/status",
             "Cookie: qv_console=" + QByteArray(64, 'a') + "\r\n", {}, 401},
         {"foreign Host (DNS rebinding)", "GET", "/api/status",
-            "Host: attacker.example:" + QByteArray::number(port) + "\r\nCookie: " + cookie + "\r\n",
+            "Host: attacker.example:" + QByteArray::number(web_port) + "\r\nCookie: " + cookie
+                + "\r\n",
             {}, 421},
         {"localhost is not the console's name", "GET", "/",
-            "Host: localhost:" + QByteArray::number(port) + "\r\n", {}, 421},
+            "Host: localhost:" + QByteArray::number(web_port) + "\r\n", {}, 421},
         {"no Host at all", "GET", "/", "Host:\r\n", {}, 421},
         {"login from a foreign Origin", "POST", "/api/login", "Origin: http://attacker.example\r\n",
             "password=gecici12", 403},
@@ -214,8 +166,7 @@ TEST_F(WebGatewayTest, WrongPasswordsAreRefusedThenTheAddressIsLockedOut)
     EXPECT_TRUE(audit_has(QStringLiteral("Web konsolunda hatalı parola ile giriş denemesi")));
     EXPECT_TRUE(audit_has(QStringLiteral("Web konsolu girişi engellendi")));
     // The browser's lock-out is its own: an operator on this machine still logs in.
-    DeviceIdentity client(home.filePath(QStringLiteral("client")));
-    EXPECT_NO_THROW(open_session(client)->close());
+    EXPECT_NO_THROW(connect(UNATTENDED_PASSWORD)->close());
     for (const QJsonObject &e : audit->read_recent(200)) {
         const QString raw = e.value(QStringLiteral("raw")).toString();
         EXPECT_FALSE(raw.contains(QStringLiteral("yanlis"))) << raw.toStdString();
@@ -252,14 +203,13 @@ TEST_F(WebGatewayTest, EitherPasswordGivesAStrictHttpOnlyCookieUntilLogoutOrStop
 
     const QByteArray kept = session_cookie();
     gateway->stop();
-    port = gateway->start();
+    web_port = gateway->start();
     EXPECT_EQ(send("GET", "/api/status", "Cookie: " + kept + "\r\n").status, 401);
 }
 
 TEST_F(WebGatewayTest, CuttingALiveSessionOffEndsItOnBothEnds)
 {
-    DeviceIdentity client(home.filePath(QStringLiteral("client")));
-    const ChannelPtr channel = open_session(client);
+    const ChannelPtr channel = connect(UNATTENDED_PASSWORD);
     const auto until = std::chrono::steady_clock::now() + 5s;
     while (server->active_sessions().isEmpty() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(20ms);
@@ -267,13 +217,13 @@ TEST_F(WebGatewayTest, CuttingALiveSessionOffEndsItOnBothEnds)
     const QByteArray cookie = session_cookie();
     const QJsonArray sessions = status_of(cookie).value(QStringLiteral("sessions")).toArray();
     ASSERT_EQ(sessions.size(), 1);
-    const QString client_id =
+    const QString session_id =
         sessions.at(0).toObject().value(QStringLiteral("client_id")).toString();
     EXPECT_EQ(sessions.at(0).toObject().value(QStringLiteral("peer_id")).toString(),
-        format_device_id(client.device_id()));
+        format_device_id(client_id->device_id()));
 
     const HttpReply cut =
-        post_as(cookie, "/api/disconnect", "client_id=" + QUrl::toPercentEncoding(client_id));
+        post_as(cookie, "/api/disconnect", "client_id=" + QUrl::toPercentEncoding(session_id));
     EXPECT_EQ(cut.status, 200);
     bool ended = false;
     for (int i = 0; i < 5000 && !ended; ++i) {
@@ -289,7 +239,7 @@ TEST_F(WebGatewayTest, CuttingALiveSessionOffEndsItOnBothEnds)
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(server->active_sessions().isEmpty());
     EXPECT_TRUE(audit_has(QStringLiteral("Web konsolundan oturum sonlandırıldı")));
-    EXPECT_EQ(post_as(cookie, "/api/disconnect", "client_id=" + QUrl::toPercentEncoding(client_id))
+    EXPECT_EQ(post_as(cookie, "/api/disconnect", "client_id=" + QUrl::toPercentEncoding(session_id))
                   .status,
         404);
 }
@@ -302,10 +252,10 @@ TEST_F(WebGatewayTest, ListensOnlyOnLoopbackAndFallsBackToAFreePort)
         EXPECT_THROW(other.start(), SecurityError) << bind.toStdString();
         EXPECT_FALSE(other.running());
     }
-    R17WebGateway second(*server, port, QStringLiteral("127.0.0.1"));
+    R17WebGateway second(*server, web_port, QStringLiteral("127.0.0.1"));
     const int bound = second.start();
     EXPECT_GT(bound, 0);
-    EXPECT_NE(bound, port);
+    EXPECT_NE(bound, web_port);
     EXPECT_EQ(second.port(), bound);
 }
 
