@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMetaType>
@@ -339,6 +340,10 @@ bool is_device_id(const QString &text);
 std::optional<qint64> json_integer(const QJsonValue &value, qint64 min, qint64 max);
 /// The same, with fallback for a missing, mistyped or out-of-range value.
 qint64 json_integer_or(const QJsonValue &value, qint64 min, qint64 max, qint64 fallback);
+/// QJsonDocument::fromJson for bytes from a peer. Also refuses a document in which an object
+/// repeats a key (Qt's parser would leak the earlier value) or that nests deeper than 128
+/// levels. On failure the document is null and error, when given, says why.
+QJsonDocument parse_peer_json(const QByteArray &json, QString *error = nullptr);
 /// A random password from the system's CSPRNG; length 0 picks the default for session
 /// passwords (8 characters).
 QString generate_random_session_password(int length = 0);
