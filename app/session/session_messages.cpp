@@ -43,13 +43,19 @@ QVector<int> monitor_indexes(const QJsonValue &value)
     return indexes;
 }
 
+// Largest size a JSON number holds exactly.
+constexpr double MAX_FILE_SIZE = 9007199254740992.0;
+
 FileEntry read_file_entry(const Record &record)
 {
     FileEntry entry;
     entry.name = shown_text(record, QStringLiteral("name"), QString());
     entry.path = shown_text(record, QStringLiteral("path"), QString());
     entry.is_dir = record.value(QStringLiteral("is_dir")).toBool(false);
-    entry.size = static_cast<qint64>(number_or(record, QStringLiteral("size"), 0));
+    // The far side's figure: a negative, fractional or absurd size never reaches a cast that
+    // cannot hold it.
+    const double size = number_or(record, QStringLiteral("size"), 0);
+    entry.size = size > 0 && size < MAX_FILE_SIZE ? static_cast<qint64>(size) : 0;
     return entry;
 }
 
@@ -134,8 +140,11 @@ FileResponse read_file_response(const Record &record)
     resp.ok = record.value(QStringLiteral("ok")).toBool(false);
     resp.path = shown_text(record, QStringLiteral("path"), QString());
     const QJsonArray entries = record.value(QStringLiteral("entries")).toArray();
-    for (const QJsonValue &entry : entries)
-        resp.entries.append(read_file_entry(entry.toObject()));
+    for (const QJsonValue &entry : entries) {
+        // Anything but a record names no file; it would only be an empty row.
+        if (entry.isObject())
+            resp.entries.append(read_file_entry(entry.toObject()));
+    }
     return resp;
 }
 
