@@ -258,16 +258,12 @@ void FileTransferPage::_refresh_file_session_combo()
                 + QLatin1Char(')'),
             QVariant::fromValue(static_cast<void *>(s)));
     }
+    // With a placeholder text set, a refilled combo box chooses nothing by itself. The one
+    // chosen before stays chosen while it is open, else the first; the change handler then
+    // runs once.
+    const int kept = combo->findData(QVariant::fromValue(static_cast<void *>(previous)));
+    combo->setCurrentIndex(previous && kept >= 0 ? kept : (combo->count() > 0 ? 0 : -1));
     combo->blockSignals(false);
-    if (previous && _is_open(previous)) {
-        const int at = combo->findData(QVariant::fromValue(static_cast<void *>(previous)));
-        if (at >= 0 && at != combo->currentIndex()) {
-            // The signal would run the change handler once more; once is enough.
-            combo->blockSignals(true);
-            combo->setCurrentIndex(at);
-            combo->blockSignals(false);
-        }
-    }
     _on_file_session_changed();
 }
 
