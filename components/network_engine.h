@@ -18,18 +18,53 @@
 
 namespace network_engine {
 
-/// Appends audit records to a file in the identity's configuration folder. Thread-safe.
+/// One part of an audit record's detail, written "key=value" (the value alone when the key is
+/// empty). Text that another machine chose goes here: the logger escapes it, so it can never
+/// pose as another part or another record.
+struct AuditField
+{
+    QString key;
+    QString value;
+};
+
+/// Bounds of the audit log. The defaults are the application's; tests pass smaller ones.
+struct AuditLimits
+{
+    /// A record that would take the file past this moves it to "audit.log.1" first.
+    qint64 max_file_bytes = 5 * 1024 * 1024;
+    /// Older files kept: "audit.log.1" (newest) to "audit.log.<kept_files>".
+    int kept_files = 2;
+    /// read_recent reads at most this much from the end of the log.
+    qint64 max_read_bytes = 256 * 1024;
+    /// A record identical to one written less than this long ago is counted, not written; the
+    /// count follows as one record ending in " | Tekrar=<count>".
+    std::chrono::milliseconds repeat_window{60000};
+};
+
+/// Appends audit records, one line each, to "audit.log" in the identity's configuration
+/// folder (owner-only, rotated by size). Thread-safe.
 class AuditLogger
 {
 public:
-    explicit AuditLogger(const QString &config_dir);
-    /// kind: "INFO", "SECURITY" or "PACKAGE". Never pass a secret.
+    explicit AuditLogger(const QString &config_dir, const AuditLimits &limits = AuditLimits());
+    /// Writes the counts of repeats still pending.
+    ~AuditLogger();
+    AuditLogger(const AuditLogger &) = delete;
+    AuditLogger &operator=(const AuditLogger &) = delete;
+
+    /// kind: "INFO", "SECURITY" or "PACKAGE". Never pass a secret. detail is composed by the
+    /// caller, " | " between its parts; line breaks, controls and backslashes in it are
+    /// escaped, and texts longer than their bound end in "…(+N)".
     void record(const QString &kind, const QString &title, const QString &detail);
-    /// Newest first; each record has "time", "kind", "title", "detail" and "raw".
+    /// The same, with the detail made of fields whose values are escaped whole.
+    void record(const QString &kind, const QString &title, const QVector<AuditField> &fields);
+    /// Newest first, from the end of the log only; each record has "time", "kind", "title",
+    /// "detail" (as written, escapes kept) and "raw" (the line).
     QVector<QJsonObject> read_recent(int n) const;
 
 private:
-    QString m_path;
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 /// A peer announced on the local network.
@@ -48,7 +83,8 @@ struct LanPeer
 class FileRootPolicy
 {
 public:
-    /// root is created when missing; symbolic links in it are resolved once here.
+    /// root is created when missing and made private to this user (0700); symbolic links in it
+    /// are resolved once here.
     explicit FileRootPolicy(const QString &root);
 
     /// The default root: "Quorvel_Dosyalar" in the user's home folder.
@@ -151,7 +187,7 @@ public:
     /// Connections the relay holds at once; further ones are closed at once.
     static constexpr int MAX_CONNECTIONS = 256;
     /// An operator waits this long for the host to take its connection.
-    static constexpr int JOIN_TIMEOUT_MS = 10000;
+    static constexpr int JOIN_TIMEOUT_MS = 5000;
     /// A joined pair that carries no byte for this long is closed.
     static constexpr int IDLE_TIMEOUT_MS = 10 * 60 * 1000;
 
@@ -193,8 +229,11 @@ class R17LanDiscoveryService
 {
 public:
     static constexpr int LAN_DISCOVERY_PORT = 47821;
-    /// Peers not heard for this long drop out of get_active_peers.
+    /// Peers not heard for this long are forgotten (unless set_peer_ttl chose another time).
     static constexpr int PEER_TTL_MS = 15000;
+    /// Entries held at most, one per ID and sending address. When full, announcements of new
+    /// IDs are not taken until entries expire, so known peers stay listed.
+    static constexpr int MAX_PEERS = 256;
     static constexpr int ANNOUNCE_INTERVAL_MS = 3000;
 
     /// self is asked for the current announcement before every datagram (the name may change).
@@ -217,8 +256,15 @@ public:
     bool running() const;
     /// Announces this machine at once. Never blocks for long; safe from any thread.
     void broadcast_now();
-    /// Peers heard within PEER_TTL_MS, in the order first heard.
+    /// Peers heard within the time to live, one per ID (the address first heard for it), in
+    /// the order first heard.
     QVector<LanPeer> get_active_peers() const;
+    /// Every address heard claiming the ID within the time to live, first heard first (at most
+    /// a few). Announcements are not authenticated: whoever connects checks who answers.
+    QVector<LanPeer> claims_for(const QString &id) const;
+    /// Entries held now, claims of one ID counted apart; never above MAX_PEERS.
+    int remembered_count() const;
+    void set_peer_ttl(std::chrono::milliseconds ttl);
 
 private:
     struct Impl;

@@ -24,6 +24,11 @@ struct DecodedImage
     QByteArray rgb;
 };
 
+/// The largest picture the operator decodes, in pixels: a DCI 8K screen (8192 x 4320, about
+/// 100 MiB as RGB). A host scales larger screens down to it; the decoder refuses anything
+/// larger before it allocates the picture.
+inline constexpr std::int64_t MAX_DECODED_PIXELS = std::int64_t(8192) * 4320;
+
 /// Decodes the payloads of screen-frame messages (layout in docs/protocol.md, "Screen frames").
 /// One per session, used on one thread.
 class ScreenFrameDecoder

@@ -15,6 +15,9 @@ namespace {
 
 /// How often an open question looks whether its wait has ended.
 constexpr int SETTLED_POLL_MS = 100;
+/// The operator's name as the question shows it: what another machine sent, on one line.
+constexpr int SHOWN_NAME_CHARS = 64;
+constexpr int SHOWN_ADDRESS_CHARS = 64;
 
 QString mode_label(const QString &mode)
 {
@@ -43,7 +46,11 @@ std::pair<bool, QString> IncomingApproval::Link::request(const QString &client_i
     const QString &client_name, const QString &peer_ip, const QString &mode)
 {
     const auto holder = std::make_shared<ApprovalHolder>();
-    const QString client_text = client_name + QStringLiteral(" (") + peer_ip + QStringLiteral(")");
+    // The name comes from the operator's machine before anyone has approved it: a line break
+    // in it would add a line of its own to the question, such as a false mode.
+    const QString client_text = network_engine::clean_text(client_name, SHOWN_NAME_CHARS)
+        + QStringLiteral(" (") + network_engine::clean_text(peer_ip, SHOWN_ADDRESS_CHARS)
+        + QStringLiteral(")");
     {
         std::lock_guard<std::mutex> lock(mutex);
         // A GUI-thread caller would wait on the very loop that must show the question.

@@ -3,6 +3,14 @@
 #include "app/panel/remote_session_widget.h"
 #include "app/session/remote_client_worker.h"
 
+namespace {
+
+// The closed channel wakes a blocked receive at once, and the decoders' budgets keep the frame
+// in hand to a fraction of a second. The GUI thread waits no longer than this on a worker.
+constexpr unsigned long WORKER_EXIT_WAIT_MS = 250;
+
+} // namespace
+
 void RemoteSessionWidget::close_session()
 {
     if (m_session_finished)
@@ -47,11 +55,11 @@ void RemoteSessionWidget::_release_worker()
     }
     m_worker->requestInterruption();
     m_worker->quit();
-    if (m_worker->wait(2000)) {
+    // Deleting a running QThread aborts the process, so a thread still busy after the wait
+    // releases itself when it ends. Connected first: it may end just after the wait gives up.
+    // It holds its own share of the channel and nothing of the panel.
+    connect(m_worker, &QThread::finished, m_worker, &QObject::deleteLater);
+    if (m_worker->wait(WORKER_EXIT_WAIT_MS))
         delete m_worker;
-    } else {
-        // Deleting a running QThread aborts the process; let the thread release itself.
-        connect(m_worker, &QThread::finished, m_worker, &QObject::deleteLater);
-    }
     m_worker = nullptr;
 }

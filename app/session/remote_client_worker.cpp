@@ -36,7 +36,8 @@ std::optional<QImage> to_qimage(const os_bridge::DecodedImage &decoded)
 {
     const int w = decoded.width;
     const int h = decoded.height;
-    if (w <= 0 || h <= 0 || w > MAX_FRAME_SIDE || h > MAX_FRAME_SIDE)
+    if (w <= 0 || h <= 0 || w > MAX_FRAME_SIDE || h > MAX_FRAME_SIDE
+        || qint64(w) * h > os_bridge::MAX_DECODED_PIXELS)
         return std::nullopt;
     if (decoded.rgb.size() < static_cast<qint64>(w) * h * 3)
         return std::nullopt;
@@ -175,8 +176,46 @@ void RemoteClientWorker::_on_video_frame(const QByteArray &payload)
     if (!image)
         return;
     _count_frame();
-    emit frame_ready(*image, m_decoder->orig_width(), m_decoder->orig_height(),
-        round_one_decimal(m_current_fps));
+    _offer_frame({*image, m_decoder->orig_width(), m_decoder->orig_height(),
+        round_one_decimal(m_current_fps)});
+}
+
+void RemoteClientWorker::_offer_frame(Frame frame)
+{
+    {
+        QMutexLocker lock(&m_frame_mutex);
+        if (m_frame_in_flight) {
+            m_waiting_frame = std::move(frame);
+            return;
+        }
+        m_frame_in_flight = true;
+    }
+    _emit_frame(frame);
+}
+
+void RemoteClientWorker::_emit_frame(const Frame &frame)
+{
+    emit frame_ready(frame.image, frame.orig_w, frame.orig_h, frame.fps);
+    // This object lives on the GUI thread, so the call is queued there behind the receivers'
+    // copies of the frame: when it runs, they have taken it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _on_frame_taken();
+        },
+        Qt::QueuedConnection);
+}
+
+void RemoteClientWorker::_on_frame_taken()
+{
+    std::optional<Frame> next;
+    {
+        QMutexLocker lock(&m_frame_mutex);
+        next.swap(m_waiting_frame);
+        m_frame_in_flight = next.has_value();
+    }
+    if (next)
+        _emit_frame(*next);
 }
 
 void RemoteClientWorker::_count_frame()

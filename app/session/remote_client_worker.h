@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QMutex>
 #include <QThread>
 
 #include "app/session/frame_decoder.h"
@@ -31,6 +32,10 @@ public:
     void stop_session();
 
 signals:
+    /// One decoded picture. At most one is on its way to the GUI thread at a time: a picture
+    /// decoded meanwhile waits, a newer one replaces it, and the one waiting is emitted (from
+    /// the GUI thread) once the GUI thread has taken the one before. A host that sends faster
+    /// than the panel paints costs one picture of memory, not a growing queue.
     void frame_ready(const QImage &image, int orig_w, int orig_h, double fps);
     void sys_info_ready(const QJsonObject &info);
     void chat_received(const QString &sender, const QString &text, const QString &time);
@@ -48,7 +53,18 @@ private:
     void _receive_loop();
     /// Handles one message; gives the peer's reason when it was the closing notice.
     std::optional<QString> _dispatch(const crypto_protocol::Packet &packet);
+    struct Frame
+    {
+        QImage image;
+        int orig_w = 0;
+        int orig_h = 0;
+        double fps = 0;
+    };
+
     void _on_video_frame(const QByteArray &payload);
+    void _offer_frame(Frame frame);
+    void _emit_frame(const Frame &frame);
+    void _on_frame_taken();
     void _on_chat(const QByteArray &payload);
     void _count_frame();
     void _report_end(const QString &reason);
@@ -62,4 +78,9 @@ private:
     // Set by stop_session on the GUI thread before it closes the channel, so the worker can
     // tell the operator's close from any other.
     std::atomic<bool> m_stop_requested{false};
+    // The hand-over of pictures to the GUI thread: whether one is on its way, and the newest
+    // one decoded meanwhile. Written by both threads, so only under the mutex.
+    QMutex m_frame_mutex;
+    bool m_frame_in_flight = false;
+    std::optional<Frame> m_waiting_frame;
 };

@@ -81,7 +81,7 @@ void R17HostServer::State::serve_connection(Connection *conn, int fd, const QStr
         }
     } catch (const std::exception &e) {
         audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen bağlantı kurulamadı"),
-            QStringLiteral("IP=%1 | %2").arg(peer_ip, QString::fromUtf8(e.what())));
+            {{QStringLiteral("IP"), peer_ip}, {QString(), QString::fromUtf8(e.what())}});
     }
     std::lock_guard<std::mutex> lock(connections_mutex);
     if (conn->fd >= 0)
@@ -102,7 +102,8 @@ void R17HostServer::State::admit_or_refuse(Connection *conn, HostLogin &login,
             req.client_name, peer_ip, mode)) {
         login.refuse(ErrorReason::RefusedByHost);
         audit.record(QStringLiteral("SECURITY"), QStringLiteral("Gelen bağlantı onaylanmadı"),
-            QStringLiteral("IP=%1 | Cihaz=%2 | Ad=%3").arg(peer_ip, device, req.client_name));
+            {{QStringLiteral("IP"), peer_ip}, {QStringLiteral("Cihaz"), device},
+                {QStringLiteral("Ad"), req.client_name}});
         return;
     }
     if (stopping.load()) {
@@ -135,8 +136,9 @@ void R17HostServer::State::admit_or_refuse(Connection *conn, HostLogin &login,
         conn->info = {device, channel->peer_name(), mode};
     }
     audit.record(QStringLiteral("SECURITY"), QStringLiteral("Gelen oturum açıldı"),
-        QStringLiteral("IP=%1 | Cihaz=%2 | Ad=%3 | Mod=%4 | %5")
-            .arg(peer_ip, device, req.client_name, mode, secret_name(req.matched)));
+        {{QStringLiteral("IP"), peer_ip}, {QStringLiteral("Cihaz"), device},
+            {QStringLiteral("Ad"), req.client_name}, {QStringLiteral("Mod"), mode},
+            {QString(), secret_name(req.matched)}});
     session->run();
     audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen oturum kapandı"),
         QStringLiteral("IP=%1 | Cihaz=%2").arg(peer_ip, device));

@@ -22,12 +22,19 @@ constexpr int RELAY_CONNECT_TIMEOUT_MS = 5000;
 QJsonObject signed_request(
     const DeviceIdentity &identity, const char *op, const QByteArray &message)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("op"), QString::fromLatin1(op));
-    o.insert(QStringLiteral("device_id"), identity.device_id());
+    QJsonObject o = rp::control_line(op, "device_id", identity.device_id());
     o.insert(QStringLiteral("signature"),
         QString::fromLatin1(sign_as_device(identity, message).toBase64()));
     return o;
+}
+
+// The peer address a relayed login is counted under: the operator's address as the relay saw it,
+// kept apart from direct connections because only the relay vouches for it. A relay that names
+// no operator (an older one) puts every relayed login under one shared name.
+QString relayed_peer(const QJsonObject &paired)
+{
+    const QString address = canonical_address(paired.value(QStringLiteral("peer")).toString());
+    return address.isEmpty() ? QStringLiteral("röle") : QStringLiteral("röle:") + address;
 }
 
 } // namespace
@@ -65,7 +72,7 @@ void R17HostServer::State::open_relayed(const QString &token, const QString &hos
         return;
     }
     // From here the operator's login arrives on fd exactly as on a direct connection.
-    spawn_connection(fd, QStringLiteral("röle:") + token.left(8), QStringLiteral("röle"));
+    spawn_connection(fd, QStringLiteral("röle:") + token.left(8), relayed_peer(*paired));
 }
 
 bool R17HostServer::State::relay_session(int fd, const QString &host, int port)
@@ -91,8 +98,7 @@ bool R17HostServer::State::relay_session(int fd, const QString &host, int port)
     if (op != QLatin1String("registered"))
         return false;
     set_relay_status(QStringLiteral("registered"), where);
-    QJsonObject ping;
-    ping.insert(QStringLiteral("op"), QStringLiteral("ping"));
+    const QJsonObject ping = rp::control_line("ping");
     bool awaiting_pong = false;
     while (!stopping.load()) {
         const std::optional<QJsonObject> line = read_json_line(fd, rp::KEEPALIVE_MS);

@@ -235,7 +235,7 @@ void HostSession::on_command(const QJsonObject &record)
     if (m_ctx.audit)
         m_ctx.audit->record(QStringLiteral("SECURITY"),
             QStringLiteral("Uzaktan komut çalıştırıldı"),
-            QStringLiteral("Cihaz=%1 | Komut=%2").arg(m_client_id, command));
+            {{QStringLiteral("Cihaz"), m_client_id}, {QStringLiteral("Komut"), command}});
     // On a thread of its own, so input and the screen keep flowing while the command runs.
     m_command = std::thread([this, command, answer] {
         answer(CommandRunner::run(command));
@@ -280,10 +280,11 @@ void HostSession::on_set_unattended(const QJsonObject &record)
     if (m_ctx.audit)
         m_ctx.audit->record(QStringLiteral("SECURITY"),
             QStringLiteral("Kalıcı erişim uzaktan değiştirildi"),
-            QStringLiteral("Cihaz=%1 | İsim=%2 | Parola=%3")
-                .arg(m_client_id, name.isEmpty() ? QStringLiteral("-") : name,
+            {{QStringLiteral("Cihaz"), m_client_id},
+                {QStringLiteral("İsim"), name.isEmpty() ? QStringLiteral("-") : name},
+                {QStringLiteral("Parola"),
                     password.isEmpty() ? QStringLiteral("değişmedi")
-                                       : QStringLiteral("yenilendi")));
+                                       : QStringLiteral("yenilendi")}});
     resp.insert(QStringLiteral("ok"), true);
     resp.insert(QStringLiteral("device_name"), m_ctx.identity->device_name());
     resp.insert(QStringLiteral("message"), QStringLiteral("Ayarlar karşı makinede kaydedildi."));

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QSysInfo>
 
 #include <arpa/inet.h>
@@ -22,6 +24,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int MAX_DATAGRAM = 2048;
+// Announcements are not signed, so more than one machine may claim an ID; a few claims are
+// kept for the connector to try, and further claimants are not heard while those are fresh.
+constexpr int MAX_CLAIMS_PER_ID = 4;
 const char *const DATAGRAM_KIND = "quorvel-lan";
 
 QByteArray broadcast_address()
@@ -56,10 +61,11 @@ std::optional<LanPeer> decode(const QByteArray &data, const QString &source)
     p.id = crypto_protocol::normalize_device_id(o.value(QStringLiteral("id")).toString());
     if (p.id.size() != 9)
         return std::nullopt;
-    const int port = o.value(QStringLiteral("port")).toInt(0);
-    if (port <= 0 || port > 65535)
+    const std::optional<qint64> port =
+        crypto_protocol::json_integer(o.value(QStringLiteral("port")), 1, 65535);
+    if (!port)
         return std::nullopt;
-    p.port = port;
+    p.port = int(*port);
     p.host = source;
     p.name = clean_text(o.value(QStringLiteral("name")).toString(), 64);
     p.os = clean_text(o.value(QStringLiteral("os")).toString(), 40);
@@ -93,13 +99,17 @@ struct R17LanDiscoveryService::Impl
     std::atomic<bool> announce_requested{false};
     std::atomic<int> announced_port{0};
     int wake_pipe[2] = {-1, -1};
+    std::atomic<qint64> ttl_ms{PEER_TTL_MS};
     mutable std::mutex peers_mutex;
+    // One entry per ID and sending address, in the order first heard; at most MAX_PEERS.
     QVector<SeenPeer> peers;
 
     void run();
     void announce();
     void receive_one();
     void remember(const LanPeer &p);
+    void forget_expired();
+    Clock::time_point cutoff() const;
     void wake();
 };
 
@@ -126,15 +136,39 @@ void R17LanDiscoveryService::Impl::announce()
         fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
 }
 
+Clock::time_point R17LanDiscoveryService::Impl::cutoff() const
+{
+    return Clock::now() - std::chrono::milliseconds(ttl_ms.load());
+}
+
+void R17LanDiscoveryService::Impl::forget_expired()
+{
+    const Clock::time_point oldest = cutoff();
+    std::lock_guard<std::mutex> lock(peers_mutex);
+    peers.erase(std::remove_if(peers.begin(), peers.end(),
+                    [oldest](const SeenPeer &seen) {
+                        return seen.last_seen < oldest;
+                    }),
+        peers.end());
+}
+
 void R17LanDiscoveryService::Impl::remember(const LanPeer &p)
 {
     std::lock_guard<std::mutex> lock(peers_mutex);
+    int claims = 0;
     for (SeenPeer &seen : peers) {
-        if (seen.peer.id == p.id) {
+        if (seen.peer.id != p.id)
+            continue;
+        if (seen.peer.host == p.host) {
             seen = {p, Clock::now()};
             return;
         }
+        ++claims;
     }
+    // A full table keeps the peers it knows: a flood of new IDs cannot push them out, and is
+    // forgotten once it stops.
+    if (claims >= MAX_CLAIMS_PER_ID || peers.size() >= MAX_PEERS)
+        return;
     peers.append({p, Clock::now()});
 }
 
@@ -166,7 +200,9 @@ void R17LanDiscoveryService::Impl::run()
         pollfd fds[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(next_announce - Clock::now());
-        if (::poll(fds, 2, int(std::max<long long>(0, wait.count()))) <= 0)
+        const int ready = ::poll(fds, 2, int(std::max<long long>(0, wait.count())));
+        forget_expired();
+        if (ready <= 0)
             continue;
         if (fds[1].revents & POLLIN) {
             char drain[16];
@@ -262,14 +298,40 @@ void R17LanDiscoveryService::broadcast_now()
 
 QVector<LanPeer> R17LanDiscoveryService::get_active_peers() const
 {
-    const auto cutoff = Clock::now() - std::chrono::milliseconds(PEER_TTL_MS);
+    const Clock::time_point oldest = m_impl->cutoff();
+    QVector<LanPeer> out;
+    QSet<QString> listed;
+    std::lock_guard<std::mutex> lock(m_impl->peers_mutex);
+    for (const SeenPeer &seen : m_impl->peers) {
+        if (seen.last_seen >= oldest && !listed.contains(seen.peer.id)) {
+            listed.insert(seen.peer.id);
+            out.append(seen.peer);
+        }
+    }
+    return out;
+}
+
+QVector<LanPeer> R17LanDiscoveryService::claims_for(const QString &id) const
+{
+    const Clock::time_point oldest = m_impl->cutoff();
     QVector<LanPeer> out;
     std::lock_guard<std::mutex> lock(m_impl->peers_mutex);
     for (const SeenPeer &seen : m_impl->peers) {
-        if (seen.last_seen >= cutoff)
+        if (seen.last_seen >= oldest && seen.peer.id == id)
             out.append(seen.peer);
     }
     return out;
+}
+
+int R17LanDiscoveryService::remembered_count() const
+{
+    std::lock_guard<std::mutex> lock(m_impl->peers_mutex);
+    return m_impl->peers.size();
+}
+
+void R17LanDiscoveryService::set_peer_ttl(std::chrono::milliseconds ttl)
+{
+    m_impl->ttl_ms = std::max<qint64>(1, ttl.count());
 }
 
 } // namespace network_engine

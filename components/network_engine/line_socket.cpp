@@ -132,4 +132,41 @@ int connect_tcp_within(const QString &host, int port, int timeout_ms)
     return fd;
 }
 
+namespace {
+
+QString address_text(int family, const void *address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    return ::inet_ntop(family, address, text, sizeof text) ? QString::fromLatin1(text) : QString();
+}
+
+} // namespace
+
+QString peer_address_of(int fd)
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        return {};
+    if (addr.ss_family == AF_INET)
+        return address_text(AF_INET, &reinterpret_cast<const sockaddr_in &>(addr).sin_addr);
+    if (addr.ss_family == AF_INET6)
+        return address_text(AF_INET6, &reinterpret_cast<const sockaddr_in6 &>(addr).sin6_addr);
+    return {};
+}
+
+QString canonical_address(const QString &text)
+{
+    if (text.size() >= INET6_ADDRSTRLEN)
+        return {};
+    const QByteArray latin = text.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, latin.constData(), &v4) == 1)
+        return address_text(AF_INET, &v4);
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, latin.constData(), &v6) == 1)
+        return address_text(AF_INET6, &v6);
+    return {};
+}
+
 } // namespace network_engine

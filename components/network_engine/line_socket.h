@@ -24,5 +24,9 @@ int listen_tcp(const QString &host, int port);
 int local_port(int fd);
 /// A TCP connection to host:port within timeout_ms as a blocking socket, or -1.
 int connect_tcp_within(const QString &host, int port, int timeout_ms);
+/// The numeric address of a connected socket's peer ("192.0.2.7", "2001:db8::1"), or empty.
+QString peer_address_of(int fd);
+/// text in canonical numeric form when it is an IPv4 or IPv6 address, otherwise empty.
+QString canonical_address(const QString &text);
 
 } // namespace network_engine

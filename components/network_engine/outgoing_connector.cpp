@@ -41,28 +41,50 @@ Endpoint parse_address(const QString &target)
     return {host, port};
 }
 
-std::optional<Endpoint> from_lan(const ConnectRequest &r, const QString &id)
+bool same(const Endpoint &a, const Endpoint &b)
 {
-    if (!r.lan_discovery)
-        return std::nullopt;
-    for (const LanPeer &p : r.lan_discovery->get_active_peers()) {
-        if (p.id == id && !p.host.isEmpty() && p.port > 0)
-            return Endpoint{p.host, p.port};
-    }
-    return std::nullopt;
+    return a.port == b.port && a.host == b.host;
 }
 
-std::optional<Endpoint> from_contacts(const ConnectRequest &r, const QString &id)
+// Where a device ID may be reached directly. A saved contact's address comes first: the user
+// stored it, while anybody on the local network may announce any ID.
+QVector<Endpoint> candidates(const ConnectRequest &r, const QString &id)
 {
+    QVector<Endpoint> out;
+    auto add = [&out](const Endpoint &e) {
+        if (!e.host.isEmpty() && e.port > 0 && e.port <= 65535
+            && std::none_of(out.begin(), out.end(), [&e](const Endpoint &o) {
+                   return same(o, e);
+               }))
+            out.append(e);
+    };
     for (const OrderedRecord &c : r.saved_contacts) {
-        if (normalize_device_id(c.text(QStringLiteral("id"))) != id)
-            continue;
-        const QString host = c.text(QStringLiteral("host")).trimmed();
-        const int port = c.text(QStringLiteral("port")).toInt();
-        if (!host.isEmpty() && port > 0 && port <= 65535)
-            return Endpoint{host, port};
+        if (normalize_device_id(c.text(QStringLiteral("id"))) == id)
+            add({c.text(QStringLiteral("host")).trimmed(), c.text(QStringLiteral("port")).toInt()});
     }
-    return std::nullopt;
+    if (r.lan_discovery) {
+        for (const LanPeer &p : r.lan_discovery->claims_for(id))
+            add({p.host, p.port});
+    }
+    return out;
+}
+
+SecurityError unreachable_error(const Endpoint &to)
+{
+    return SecurityError(ErrorReason::ConnectionLost,
+        QStringLiteral("%1:%2 adresine ulaşılamadı. Karşı bilgisayarın açık ve çevrimiçi "
+                       "olduğundan emin olun.")
+            .arg(clean_text(to.host, 80))
+            .arg(to.port));
+}
+
+SecurityError wrong_device_error(const QString &wanted, const QString &answered)
+{
+    return SecurityError(ErrorReason::FingerprintMismatch,
+        QStringLiteral("Yanıt veren cihazın kimliği aranan cihaz kimliğiyle eşleşmiyor (aranan: "
+                       "%1, yanıt veren: %2). Bağlantı güvenlik nedeniyle kesildi; yerel ağda "
+                       "başka bir cihaz bu kimliği taklit ediyor olabilir.")
+            .arg(format_device_id(wanted), format_device_id(answered)));
 }
 
 // A TCP connection within the time-out, handed back as a blocking socket.
@@ -70,11 +92,7 @@ int connect_tcp(const Endpoint &to)
 {
     const int fd = connect_tcp_within(to.host, to.port, CONNECT_TIMEOUT_MS);
     if (fd < 0)
-        fail(ErrorReason::ConnectionLost,
-            QStringLiteral("%1:%2 adresine ulaşılamadı. Karşı bilgisayarın açık ve çevrimiçi "
-                           "olduğundan emin olun.")
-                .arg(clean_text(to.host, 80))
-                .arg(to.port));
+        throw unreachable_error(to);
     return fd;
 }
 
@@ -82,6 +100,97 @@ void report(const ConnectRequest &r, const QString &text)
 {
     if (r.status_callback)
         r.status_callback(text);
+}
+
+ClientLoginOptions login_options(const ConnectRequest &r)
+{
+    ClientLoginOptions options;
+    options.identity = r.identity;
+    options.password = r.password;
+    options.requested_mode = r.requested_mode.isEmpty() ? QStringLiteral("full") : r.requested_mode;
+    options.expected_fingerprint = r.expected_fingerprint;
+    options.trust_callback = r.trust_callback;
+    options.handshake_timeout = std::chrono::milliseconds(10000);
+    return options;
+}
+
+/// The login on fd with a device that must have the device ID id. A device of another ID is
+/// refused before the operator is asked to trust it and before any password material goes
+/// out; with a pinned fingerprint the handshake itself refuses a stranger.
+struct IdLogin
+{
+    const ConnectRequest &request;
+    const QString &id;
+    /// Set when the far side is not the device asked for, so another address may be tried.
+    bool wrong_device = false;
+
+    ChannelPtr open(int fd);
+};
+
+ChannelPtr IdLogin::open(int fd)
+{
+    QString answered;
+    ClientLoginOptions options = login_options(request);
+    options.trust_callback = [this, &answered](const QString &device, const QString &fp) {
+        if (device != id) {
+            answered = device;
+            return false;
+        }
+        return request.trust_callback && request.trust_callback(device, fp);
+    };
+    ChannelPtr channel;
+    try {
+        channel = open_client_channel(fd, options);
+    } catch (const SecurityError &e) {
+        wrong_device = !answered.isEmpty() || e.reason() == ErrorReason::FingerprintMismatch;
+        if (!answered.isEmpty())
+            throw wrong_device_error(id, answered);
+        throw;
+    }
+    // Whatever the path (a relay, a pin stored under another ID), the ID typed is the one
+    // that must have answered.
+    if (channel->peer_device_id() != id) {
+        wrong_device = true;
+        const QString peer = channel->peer_device_id();
+        channel->close();
+        throw wrong_device_error(id, peer);
+    }
+    return channel;
+}
+
+// Tries each address in turn. An address that cannot be reached, or where another device
+// answers, gives way to the next; any other failure (wrong password, a refusal) came from the
+// device asked for, or from the operator, and ends the attempt.
+ChannelPtr connect_by_id(const ConnectRequest &r, const QString &id)
+{
+    report(r, QStringLiteral("Cihaz aranıyor: %1").arg(format_device_id(id)));
+    const QVector<Endpoint> direct = candidates(r, id);
+    if (direct.isEmpty()) {
+        const int fd = connect_through_relay(r, id);
+        report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
+        return IdLogin{r, id}.open(fd);
+    }
+    std::optional<SecurityError> wrong_device;
+    std::optional<SecurityError> unreachable;
+    for (const Endpoint &to : direct) {
+        report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
+        const int fd = connect_tcp_within(to.host, to.port, CONNECT_TIMEOUT_MS);
+        if (fd < 0) {
+            unreachable = unreachable_error(to);
+            continue;
+        }
+        report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
+        IdLogin login{r, id};
+        try {
+            return login.open(fd);
+        } catch (const SecurityError &e) {
+            if (!login.wrong_device)
+                throw;
+            if (!wrong_device)
+                wrong_device = e;
+        }
+    }
+    throw wrong_device ? *wrong_device : *unreachable;
 }
 
 } // namespace
@@ -94,32 +203,16 @@ ChannelPtr connect_to_remote_device(const ConnectRequest &r)
     const bool by_id = id.size() == 9 && std::all_of(id.begin(), id.end(), [](QChar c) {
         return c.isDigit();
     });
-    int fd = -1;
+    ChannelPtr channel;
     if (by_id) {
-        report(r, QStringLiteral("Cihaz aranıyor: %1").arg(format_device_id(id)));
-        std::optional<Endpoint> to = from_lan(r, id);
-        if (!to)
-            to = from_contacts(r, id);
-        if (!to)
-            fd = connect_through_relay(r, id);
-        else {
-            report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to->host).arg(to->port));
-            fd = connect_tcp(*to);
-        }
+        channel = connect_by_id(r, id);
     } else {
         const Endpoint to = parse_address(r.target_input);
         report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
-        fd = connect_tcp(to);
+        const int fd = connect_tcp(to);
+        report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
+        channel = open_client_channel(fd, login_options(r));
     }
-    report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
-    ClientLoginOptions options;
-    options.identity = r.identity;
-    options.password = r.password;
-    options.requested_mode = r.requested_mode.isEmpty() ? QStringLiteral("full") : r.requested_mode;
-    options.expected_fingerprint = r.expected_fingerprint;
-    options.trust_callback = r.trust_callback;
-    options.handshake_timeout = std::chrono::milliseconds(10000);
-    ChannelPtr channel = open_client_channel(fd, options);
     report(
         r, QStringLiteral("Bağlantı kuruldu: %1").arg(format_device_id(channel->peer_device_id())));
     return channel;

@@ -1,15 +1,9 @@
-#include <condition_variable>
 #include <list>
-#include <set>
 #include <thread>
 
-#include <QDateTime>
-#include <QHash>
 #include <QRandomGenerator>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +11,7 @@
 #include "components/network_engine.h"
 #include "components/network_engine/line_socket.h"
 #include "components/network_engine/relay_protocol.h"
+#include "components/network_engine/relay_server_state.h"
 
 namespace network_engine {
 
@@ -31,74 +26,19 @@ QString random_hex(int bytes)
     return QString::fromLatin1(raw.toHex());
 }
 
-QJsonObject op(const char *name)
+// What an operator whose join came to nothing is told.
+QString join_failure(bool host_registered, RelayJoin &join)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("op"), QString::fromLatin1(name));
-    return o;
-}
-
-QJsonObject op(const char *name, const char *key, const QString &value)
-{
-    QJsonObject o = op(name);
-    o.insert(QString::fromLatin1(key), value);
-    return o;
+    if (!host_registered)
+        return QStringLiteral("Cihaz çevrimdışı ya da röleye kayıtlı değil.");
+    std::lock_guard<std::mutex> lock(join.mutex);
+    return join.evicted
+        ? QStringLiteral("Aynı adresten daha yeni bağlantı istekleri geldiği için bu istek "
+                         "kapatıldı.")
+        : QStringLiteral("Karşı cihaz bağlantıyı almadı.");
 }
 
 } // namespace
-
-struct R17RelayServer::State
-{
-    struct HostControl
-    {
-        int fd = -1;
-        QString public_key;
-        std::mutex write_mutex;
-    };
-    struct PendingJoin
-    {
-        QString device_id;
-        std::mutex mutex;
-        std::condition_variable ready;
-        int host_fd = -1;
-    };
-
-    AuditLogger &audit;
-    int configured_port;
-    QString bind_host;
-    std::atomic<int> bound_port{0};
-    std::atomic<bool> stopping{false};
-    int listen_fd = -1;
-    int wake_pipe[2] = {-1, -1};
-    std::thread accept_thread;
-
-    std::mutex mutex; // guards everything below
-    std::set<int> live_fds;
-    struct Worker
-    {
-        std::thread thread;
-        std::atomic<bool> done{false};
-    };
-    std::list<Worker> threads;
-    QHash<QString, std::shared_ptr<HostControl>> hosts;
-    QHash<QString, std::shared_ptr<PendingJoin>> pending;
-
-    State(AuditLogger &log, int port, const QString &host)
-        : audit(log)
-        , configured_port(port)
-        , bind_host(host)
-    {
-    }
-
-    void accept_loop();
-    void handle(int fd);
-    void serve_host(int fd, const QJsonObject &request, const QString &nonce);
-    void serve_operator(int fd, const QJsonObject &request);
-    bool take_operator(int fd, const QJsonObject &request, const QString &nonce);
-    void forward(int a, int b);
-    void release(int fd);
-    void reap_finished();
-};
 
 void R17RelayServer::State::reap_finished()
 {
@@ -117,7 +57,7 @@ void R17RelayServer::State::release(int fd)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        live_fds.erase(fd);
+        registry.release(fd);
     }
     ::close(fd);
 }
@@ -133,136 +73,92 @@ void R17RelayServer::State::accept_loop()
         const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
+        const QString source = peer_address_of(fd);
         std::lock_guard<std::mutex> lock(mutex);
-        if (int(live_fds.size()) >= MAX_CONNECTIONS || stopping.load()) {
+        if (stopping.load() || !registry.admit(fd, source)) {
             ::close(fd);
             continue;
         }
         reap_finished();
-        live_fds.insert(fd);
         threads.emplace_back();
         Worker *w = &threads.back();
-        w->thread = std::thread([this, fd, w] {
-            handle(fd);
+        w->thread = std::thread([this, fd, source, w] {
+            handle(fd, source);
             w->done = true;
         });
     }
 }
 
-void R17RelayServer::State::handle(int fd)
+void R17RelayServer::State::handle(int fd, const QString &source)
 {
     const QString nonce = random_hex(16);
-    if (!write_json_line(fd, op("hello", "nonce", nonce))) {
+    if (!write_json_line(fd, rp::control_line("hello", "nonce", nonce))) {
         release(fd);
         return;
     }
     const std::optional<QJsonObject> request = read_json_line(fd, rp::CONTROL_TIMEOUT_MS);
     const QString kind = request ? request->value(QStringLiteral("op")).toString() : QString();
     if (kind == QLatin1String("register"))
-        serve_host(fd, *request, nonce);
+        serve_host(fd, source, *request, nonce);
     else if (kind == QLatin1String("join"))
-        serve_operator(fd, *request);
+        serve_operator(fd, source, *request);
     else if (kind == QLatin1String("accept") && take_operator(fd, *request, nonce))
         return; // the operator's thread owns this socket now
     else
         release(fd);
 }
 
-void R17RelayServer::State::serve_host(int fd, const QJsonObject &request, const QString &nonce)
+void R17RelayServer::State::serve_operator(
+    int fd, const QString &source, const QJsonObject &request)
 {
-    const QString id = request.value(QStringLiteral("device_id")).toString();
-    const QString key = request.value(QStringLiteral("public_key")).toString();
-    const qint64 time = qint64(request.value(QStringLiteral("time")).toDouble());
-    const QByteArray signature =
-        QByteArray::fromBase64(request.value(QStringLiteral("signature")).toString().toLatin1());
-    QString refusal;
-    if (id.isEmpty() || crypto_protocol::device_id_for_public_key(key) != id)
-        refusal = QStringLiteral("Cihaz kimliği anahtarla uyuşmuyor.");
-    else if (std::abs(QDateTime::currentSecsSinceEpoch() - time) > rp::MAX_CLOCK_SKEW_SECS)
-        refusal = QStringLiteral("Saat farkı çok büyük.");
-    else if (!crypto_protocol::verify_device_signature(
-                 key, rp::register_message(id, time, nonce), signature))
-        refusal = QStringLiteral("İmza doğrulanamadı.");
-    if (!refusal.isEmpty()) {
-        write_json_line(fd, op("rejected", "reason", refusal));
-        audit.record(QStringLiteral("SECURITY"), QStringLiteral("Röle kaydı reddedildi"),
-            QStringLiteral("Cihaz=%1 | %2").arg(clean_text(id, 20), refusal));
-        release(fd);
-        return;
-    }
-    auto control = std::make_shared<HostControl>();
-    control->fd = fd;
-    control->public_key = key;
-    std::shared_ptr<HostControl> previous;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        previous = hosts.value(id);
-        hosts.insert(id, control);
-    }
-    if (previous)
-        ::shutdown(previous->fd, SHUT_RDWR); // the newer registration of the same key wins
-    write_json_line(fd, op("registered"));
-    // Keep-alive: the host pings; two silent periods end the registration.
-    while (!stopping.load()) {
-        const std::optional<QJsonObject> line = read_json_line(fd, 2 * rp::KEEPALIVE_MS + 5000);
-        if (!line)
-            break;
-        if (line->value(QStringLiteral("op")).toString() == QLatin1String("ping")) {
-            std::lock_guard<std::mutex> lock(control->write_mutex);
-            write_json_line(fd, op("pong"));
-        }
-    }
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (hosts.value(id) == control)
-            hosts.remove(id);
-    }
-    release(fd);
-}
-
-void R17RelayServer::State::serve_operator(int fd, const QJsonObject &request)
-{
-    const QString id =
+    auto join = std::make_shared<RelayJoin>();
+    join->device_id =
         crypto_protocol::normalize_device_id(request.value(QStringLiteral("device_id")).toString());
-    std::shared_ptr<HostControl> host;
-    auto join = std::make_shared<PendingJoin>();
-    join->device_id = id;
+    join->source = source;
     const QString token = random_hex(16);
+    std::shared_ptr<RelayHost> host;
+    std::shared_ptr<RelayJoin> evicted;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        host = hosts.value(id);
+        host = registry.host(join->device_id);
         if (host)
-            pending.insert(token, join);
+            evicted = registry.add_join(token, join);
+    }
+    if (evicted) {
+        std::lock_guard<std::mutex> lock(evicted->mutex);
+        evicted->evicted = true;
+        evicted->ready.notify_all();
     }
     bool asked = false;
     if (host) {
         std::lock_guard<std::mutex> lock(host->write_mutex);
-        asked = write_json_line(host->fd, op("incoming", "token", token));
+        asked = host->fd >= 0
+            && write_json_line(host->fd, rp::control_line("incoming", "token", token));
     }
-    int host_fd = -1;
-    if (asked) {
-        std::unique_lock<std::mutex> lock(join->mutex);
-        join->ready.wait_for(lock, std::chrono::milliseconds(JOIN_TIMEOUT_MS), [&] {
-            return join->host_fd >= 0 || stopping.load();
-        });
-        host_fd = join->host_fd;
-    }
+    const int host_fd = asked ? await_host(*join) : -1;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        pending.remove(token);
+        registry.remove_join(token);
     }
     if (host_fd < 0) {
-        write_json_line(fd,
-            op("error", "reason",
-                host ? QStringLiteral("Karşı cihaz bağlantıyı almadı.")
-                     : QStringLiteral("Cihaz çevrimdışı ya da röleye kayıtlı değil.")));
+        write_json_line(
+            fd, rp::control_line("error", "reason", join_failure(host != nullptr, *join)));
         release(fd);
         return;
     }
-    if (write_json_line(fd, op("joined")))
+    if (write_json_line(fd, rp::control_line("joined")))
         forward(fd, host_fd);
     release(fd);
     release(host_fd);
+}
+
+int R17RelayServer::State::await_host(RelayJoin &join)
+{
+    std::unique_lock<std::mutex> lock(join.mutex);
+    join.ready.wait_for(lock, std::chrono::milliseconds(JOIN_TIMEOUT_MS), [&] {
+        return join.host_fd >= 0 || join.evicted || stopping.load();
+    });
+    return join.host_fd;
 }
 
 bool R17RelayServer::State::take_operator(int fd, const QJsonObject &request, const QString &nonce)
@@ -271,22 +167,30 @@ bool R17RelayServer::State::take_operator(int fd, const QJsonObject &request, co
     const QString token = request.value(QStringLiteral("token")).toString();
     const QByteArray signature =
         QByteArray::fromBase64(request.value(QStringLiteral("signature")).toString().toLatin1());
-    std::shared_ptr<PendingJoin> join;
-    std::shared_ptr<HostControl> host;
+    std::shared_ptr<RelayJoin> join;
+    std::shared_ptr<RelayHost> host;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        join = pending.value(token);
-        host = hosts.value(id);
+        join = registry.join(token);
+        host = registry.host(id);
     }
     // Only the registered holder of the key may take a connection meant for its ID.
     if (!join || !host || join->device_id != id
         || !crypto_protocol::verify_device_signature(
-            host->public_key, rp::accept_message(id, token, nonce), signature))
+            QString::fromLatin1(host->public_key.toBase64()), rp::accept_message(id, token, nonce),
+            signature))
         return false;
-    if (!write_json_line(fd, op("paired")))
+    // The host learns who is calling, so that its login limits count each operator apart.
+    if (!write_json_line(fd, rp::control_line("paired", "peer", join->source)))
         return false;
+    {
+        // The pair is the operator's doing: both of its sockets count against the operator's
+        // address, not the host's. Done before the hand-over, while this thread still owns fd.
+        std::lock_guard<std::mutex> lock(mutex);
+        registry.recharge(fd, join->source);
+    }
     std::lock_guard<std::mutex> lock(join->mutex);
-    if (join->host_fd >= 0)
+    if (join->host_fd >= 0 || join->evicted)
         return false;
     join->host_fd = fd;
     join->ready.notify_all();
@@ -363,10 +267,12 @@ void R17RelayServer::stop()
     std::list<State::Worker> threads;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        for (const int fd : s.live_fds)
+        for (const int fd : s.registry.sockets())
             ::shutdown(fd, SHUT_RDWR);
-        for (const auto &join : s.pending)
+        for (const std::shared_ptr<RelayJoin> &join : s.registry.joins()) {
+            std::lock_guard<std::mutex> join_lock(join->mutex);
             join->ready.notify_all();
+        }
         threads.splice(threads.end(), s.threads);
     }
     for (State::Worker &w : threads)
@@ -376,7 +282,7 @@ void R17RelayServer::stop()
     ::close(s.wake_pipe[1]);
     s.listen_fd = s.wake_pipe[0] = s.wake_pipe[1] = -1;
     s.bound_port = 0;
-    s.hosts.clear();
+    s.registry.clear_hosts();
 }
 
 bool R17RelayServer::running() const
@@ -392,7 +298,7 @@ int R17RelayServer::port() const
 QStringList R17RelayServer::registered_devices() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return m_state->hosts.keys();
+    return m_state->registry.device_ids();
 }
 
 } // namespace network_engine

@@ -44,10 +44,8 @@ int connect_through_relay(const ConnectRequest &request, const QString &device_i
                 .arg(shown, clean_text(host, 80))
                 .arg(port));
     const std::optional<QJsonObject> hello = read_json_line(fd, relay_protocol::CONTROL_TIMEOUT_MS);
-    QJsonObject join;
-    join.insert(QStringLiteral("op"), QStringLiteral("join"));
-    join.insert(QStringLiteral("device_id"), device_id);
-    if (!hello || !write_json_line(fd, join))
+    if (!hello
+        || !write_json_line(fd, relay_protocol::control_line("join", "device_id", device_id)))
         fail_closed(fd, ErrorReason::ProtocolError,
             QStringLiteral("Röle sunucusu beklenmeyen bir yanıt verdi."));
     const std::optional<QJsonObject> answer =

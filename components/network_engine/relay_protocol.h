@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 namespace network_engine::relay_protocol {
@@ -11,6 +12,22 @@ namespace network_engine::relay_protocol {
 inline constexpr qint64 MAX_CLOCK_SKEW_SECS = 300;
 inline constexpr int CONTROL_TIMEOUT_MS = 10000;
 inline constexpr int KEEPALIVE_MS = 20000;
+
+/// A control line {"op": name}.
+inline QJsonObject control_line(const char *name)
+{
+    QJsonObject line;
+    line.insert(QStringLiteral("op"), QString::fromLatin1(name));
+    return line;
+}
+
+/// A control line {"op": name, key: value}.
+inline QJsonObject control_line(const char *name, const char *key, const QString &value)
+{
+    QJsonObject line = control_line(name);
+    line.insert(QString::fromLatin1(key), value);
+    return line;
+}
 
 /// What a host signs to register: its ID, its clock and the relay's one-time nonce.
 inline QByteArray register_message(const QString &device_id, qint64 time, const QString &nonce)

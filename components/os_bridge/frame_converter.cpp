@@ -11,6 +11,11 @@ namespace os_bridge {
 
 void scaled_size(int width, int height, double scale, int &out_width, int &out_height)
 {
+    // Operators refuse larger pictures, so a screen above the budget is scaled down further.
+    const double pixels = double(width) * height * scale * scale;
+    if (pixels > double(MAX_DECODED_PIXELS)) {
+        scale *= std::sqrt(double(MAX_DECODED_PIXELS) / pixels);
+    }
     out_width = std::max(2, int(std::floor(width * scale)) & ~1);
     out_height = std::max(2, int(std::floor(height * scale)) & ~1);
 }

@@ -22,7 +22,7 @@ struct I420View
 };
 
 /// The encoded size of a width x height capture at a scale factor: even (4:2:0 chroma needs
-/// that) and at least 2 x 2.
+/// that), at least 2 x 2, and at most MAX_DECODED_PIXELS (scaled down further if need be).
 void scaled_size(int width, int height, double scale, int &out_width, int &out_height);
 
 class FrameConverter

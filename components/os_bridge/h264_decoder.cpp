@@ -31,6 +31,9 @@ H264Decoder::H264Decoder()
     // Report damaged data instead of hiding it: the caller asks for a keyframe then, which is
     // better than showing a concealed picture that later frames build on.
     m_ctx->err_recognition |= AV_EF_EXPLODE;
+    // A stream's parameter sets name any size up to what the format can hold; libavcodec
+    // refuses one above the budget before it allocates a picture for it.
+    m_ctx->max_pixels = MAX_DECODED_PIXELS;
     if (avcodec_open2(m_ctx.get(), codec, nullptr) < 0) {
         throw std::runtime_error("H.264 kod çözücüsü açılamadı.");
     }
@@ -67,7 +70,8 @@ bool H264Decoder::_convert(int max_width, int max_height, DecodedImage &image)
     if (f.decode_error_flags != 0 || (f.flags & AV_FRAME_FLAG_CORRUPT) != 0) {
         return false;
     }
-    if (f.width <= 0 || f.height <= 0 || f.width > max_width || f.height > max_height) {
+    if (f.width <= 0 || f.height <= 0 || f.width > max_width || f.height > max_height
+        || std::int64_t(f.width) * f.height > MAX_DECODED_PIXELS) {
         return false;
     }
     const bool full_range = f.format == AV_PIX_FMT_YUVJ420P;

@@ -17,7 +17,7 @@ public:
     H264Decoder();
 
     /// Decodes one access unit into image. False when the data did not decode, gave no picture,
-    /// or gave one larger than max_width x max_height.
+    /// or gave one larger than max_width x max_height or MAX_DECODED_PIXELS.
     bool decode(const std::uint8_t *data, std::size_t size, int max_width, int max_height,
         DecodedImage &image);
 

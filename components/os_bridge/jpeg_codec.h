@@ -15,9 +15,24 @@ namespace os_bridge {
 void encode_jpeg(
     const std::uint8_t *bgrx, int stride, int width, int height, int quality, QByteArray &out);
 
-/// Decodes a JPEG to RGB888. No value when the data is corrupt or truncated, or the picture is
-/// empty or larger than max_width x max_height.
-std::optional<DecodedImage> decode_jpeg(
+/// Why decode_jpeg gave no picture.
+enum class JpegRefusal {
+    None,
+    Damaged, ///< corrupt or truncated data, or data libjpeg had to patch up
+    NotBaseline, ///< progressive, arithmetic-coded, in several scans, or not 8-bit
+    TooLarge, ///< empty, larger than the screen it shows, or above MAX_DECODED_PIXELS
+};
+
+struct JpegDecodeResult
+{
+    std::optional<DecodedImage> image;
+    JpegRefusal refusal = JpegRefusal::None;
+};
+
+/// Decodes a baseline JPEG to RGB888, at most max_width x max_height and MAX_DECODED_PIXELS.
+/// Everything but the data itself is checked from the header, before any picture memory is
+/// taken, so hostile data costs no more than a legitimate frame of the same size.
+JpegDecodeResult decode_jpeg(
     const std::uint8_t *data, std::size_t size, int max_width, int max_height);
 
 } // namespace os_bridge

@@ -24,11 +24,11 @@ struct ScreenFrameDecoder::Impl
     std::chrono::steady_clock::time_point last_ask{};
     bool asked = false;
 
-    void ask_for_keyframe(bool &needs_keyframe)
+    void ask_for_keyframe(bool &flag)
     {
         const auto now = std::chrono::steady_clock::now();
         if (!asked || now - last_ask >= KEYFRAME_ASK_INTERVAL) {
-            needs_keyframe = true;
+            flag = true;
             asked = true;
             last_ask = now;
         }
@@ -55,13 +55,13 @@ std::optional<DecodedImage> ScreenFrameDecoder::decode_packet(const QByteArray &
     if (header.codec == FrameCodec::Jpeg) {
         // A later switch back to H.264 starts a new stream, which must begin with a keyframe.
         d.h264_synced = false;
-        auto image = decode_jpeg(data, size, orig_width, orig_height);
-        if (!image) {
+        JpegDecodeResult result = decode_jpeg(data, size, orig_width, orig_height);
+        if (!result.image) {
             d.ask_for_keyframe(needs_keyframe);
             return std::nullopt;
         }
         d.asked = false;
-        return image;
+        return std::move(result.image);
     }
 
     if (!d.h264) {

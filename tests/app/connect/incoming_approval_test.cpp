@@ -21,11 +21,10 @@ namespace {
 
 /// Calls the callback as the host server does: on a thread of its own.
 std::future<std::pair<bool, QString>> ask_from_server_thread(
-    const Callback &callback, const QString &mode)
+    const Callback &callback, const QString &mode, const QString &name = QStringLiteral("Operatör"))
 {
-    return std::async(std::launch::async, [callback, mode] {
-        return callback(QStringLiteral("123456789"), QStringLiteral("Operatör"),
-            QStringLiteral("10.0.0.7"), mode);
+    return std::async(std::launch::async, [callback, mode, name] {
+        return callback(QStringLiteral("123456789"), name, QStringLiteral("10.0.0.7"), mode);
     });
 }
 
@@ -47,6 +46,8 @@ private slots:
     void question_names_the_mode_data();
     void question_names_the_mode();
     void a_gone_page_refuses();
+    void operator_name_is_one_clipped_line_data();
+    void operator_name_is_one_clipped_line();
     void policy_reaches_the_host_server();
 };
 
@@ -133,6 +134,43 @@ void IncomingApprovalTest::a_gone_page_refuses()
     // The host server may still hold the callback: it refuses at once, asking nobody.
     auto result = ask_from_server_thread(callback, QStringLiteral("full"));
     QCOMPARE(result.get(), std::make_pair(false, QStringLiteral("full")));
+}
+
+void IncomingApprovalTest::operator_name_is_one_clipped_line_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("forged mode line") << "Ofis\n• İstenen Yetki Modu: Sadece İzleme\n\n"
+                                      << "Ofis • İstenen Yetki Modu: Sadece İzleme";
+    QTest::newRow("paragraph separator and direction override") << QString::fromUtf8(
+        "Ofis\xe2\x80\xa9\xe2\x80\xae"
+        "txt.exe") << "Ofis txt.exe";
+    QTest::newRow("markup stays text") << "<b>Yönetici</b>"
+                                       << "<b>Yönetici</b>";
+    QTest::newRow("long") << QString(200, QLatin1Char('x')) << QString(64, QLatin1Char('x'));
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void IncomingApprovalTest::operator_name_is_one_clipped_line()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QWidget parent;
+    IncomingApproval approval(&parent, 60000ms);
+    ModalAnswerer answerer;
+    answerer.script = {QMessageBox::No};
+    auto result = ask_from_server_thread(approval.callback(), QStringLiteral("full"), name);
+    QTRY_VERIFY(ready(result));
+    QCOMPARE(result.get(), std::make_pair(false, QStringLiteral("full")));
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes.first().format, Qt::PlainText);
+    QCOMPARE(answerer.boxes.first().text,
+        QStringLiteral("Aşağıdaki bilgisayar geçici oturum parolasıyla bu makineye bağlanmak "
+                       "istiyor:\n\n• Bağlanan Makine: ")
+            + shown
+            + QStringLiteral(" (10.0.0.7)\n• Cihaz ID: 123 456 789\n• İstenen Yetki Modu: Tam "
+                             "Kontrol\n\nBu bağlantıyı kabul ediyor musunuz?"));
 }
 
 void IncomingApprovalTest::policy_reaches_the_host_server()

@@ -1,14 +1,18 @@
 // The one-shot end of a session from either side, with a real receive thread: one notice to
 // the peer on a local close, one session_closed, the separate window gone without docking,
 // and the panel deleted only once its thread has finished. Run under ASan for use-after-free.
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
 #include "app/panel/detached_session_window.h"
 #include "app/panel/remote_session_widget.h"
+#include "app/session/frame_decoder.h"
 #include "app/session/remote_client_worker.h"
+#include "app/session/seconds_clock.h"
 #include "tests/app/panel/panel_harness.h"
 
 using crypto_protocol::MSG_DISCONNECT;
@@ -26,6 +30,7 @@ private slots:
     void closing_the_main_window_closes_every_session();
     void panel_destroyed_while_its_thread_runs_stops_it_data();
     void panel_destroyed_while_its_thread_runs_stops_it();
+    void panel_destroyed_during_a_stuck_decode_does_not_wait_for_it();
 };
 
 namespace {
@@ -51,6 +56,31 @@ void add_places()
 }
 
 const QJsonObject CLOSING_NOTICE{{"reason", "İstemci oturumu kapattı."}};
+
+// A decoder that hangs on its first frame until the test lets it go (or ten seconds pass).
+class StuckDecoder : public FrameDecoder
+{
+public:
+    StuckDecoder(QSemaphore &entered, QSemaphore &release)
+        : m_entered(entered)
+        , m_release(release)
+    {
+    }
+    std::optional<os_bridge::DecodedImage> decode_packet(const QByteArray &) override
+    {
+        m_entered.release();
+        m_release.tryAcquire(1, 10000);
+        return std::nullopt;
+    }
+    bool needs_keyframe() const override { return false; }
+    void clear_needs_keyframe() override { }
+    int orig_width() const override { return 0; }
+    int orig_height() const override { return 0; }
+
+private:
+    QSemaphore &m_entered;
+    QSemaphore &m_release;
+};
 
 } // namespace
 
@@ -218,6 +248,34 @@ void RemoteSessionTeardownTest::panel_destroyed_while_its_thread_runs_stops_it()
     QVERIFY(worker.isNull());
     QVERIFY(channel->closed());
     QCOMPARE(channel->notices_of_type(MSG_DISCONNECT).size(), notices);
+}
+
+void RemoteSessionTeardownTest::panel_destroyed_during_a_stuck_decode_does_not_wait_for_it()
+{
+    QSemaphore entered;
+    QSemaphore release;
+    FakeSessionHost host;
+    auto channel = std::make_shared<FakeChannel>();
+    QPointer<RemoteClientWorker> worker = new RemoteClientWorker(
+        channel, std::make_unique<StuckDecoder>(entered, release), steady_seconds);
+    auto *panel = new RemoteSessionWidget(channel, worker, QStringLiteral("Operatör"));
+    host.add_session(panel);
+    worker->start();
+    channel->push(crypto_protocol::MSG_VIDEO_FRAME, "kare");
+    QVERIFY(entered.tryAcquire(1, 5000));
+
+    QElapsedTimer timer;
+    timer.start();
+    delete panel;
+    // Generous: the point is that the GUI thread is not held until the decode ends.
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(worker);
+    QVERIFY(channel->closed());
+
+    // The worker ends once its frame does, and releases itself; nothing of the panel is touched.
+    release.release();
+    QTRY_VERIFY(worker.isNull());
+    QCOMPARE(channel->notices_of_type(MSG_DISCONNECT).size(), 1);
 }
 
 QTEST_MAIN(RemoteSessionTeardownTest)

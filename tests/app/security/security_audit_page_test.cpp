@@ -51,6 +51,7 @@ private slots:
     void starts_with_fixed_values_and_writes_nothing();
     void each_change_applies_all_four_choices();
     void audit_view_refreshes_only_on_request();
+    void audit_view_shows_a_forged_name_as_one_record();
 };
 
 void SecurityAuditPageTest::starts_with_fixed_values_and_writes_nothing()
@@ -150,6 +151,26 @@ void SecurityAuditPageTest::audit_view_refreshes_only_on_request()
     QCOMPARE(view.split(QLatin1Char('\n')).size(), 120);
     QVERIFY(view.contains(QLatin1String("Deneme <b>129</b>")));
     QVERIFY(!view.endsWith(QLatin1Char('\n')));
+}
+
+void SecurityAuditPageTest::audit_view_shows_a_forged_name_as_one_record()
+{
+    ShellHarness h;
+    auto *page = dynamic_cast<SecurityAuditPage *>(h.window->page(PAGE_SECURITY));
+    network_engine::AuditLogger &audit = h.window->audit();
+    const int before = audit.read_recent(120).size();
+    audit.record(QStringLiteral("SECURITY"), QStringLiteral("Gelen bağlantı onaylanmadı"),
+        {{QStringLiteral("IP"), QStringLiteral("10.0.0.5")},
+            {QStringLiteral("Ad"),
+                QStringLiteral("Kötü\n2026-01-01 00:00:00 | SECURITY | Gelen oturum açıldı | "
+                               "Mod=full")}});
+
+    page->_refresh_audit_table();
+    const QStringList lines = page->ui().txt_audit_log->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), before + 1);
+    QVERIFY(lines.first().endsWith(QStringLiteral(
+        " | SECURITY | Gelen bağlantı onaylanmadı | IP=10.0.0.5 | Ad=Kötü\\n2026-01-01 "
+        "00:00:00 \\| SECURITY \\| Gelen oturum açıldı \\| Mod=full")));
 }
 
 QTEST_MAIN(SecurityAuditPageTest)

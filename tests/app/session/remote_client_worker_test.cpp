@@ -184,6 +184,7 @@ private slots:
     void incoming_messages();
     void frame_rate_data();
     void frame_rate();
+    void a_flood_leaves_one_frame_waiting_and_the_newest_wins();
     void frames_own_their_pixels();
     void every_end_but_the_operators_is_reported_data();
     void every_end_but_the_operators_is_reported();
@@ -377,9 +378,19 @@ void RemoteClientWorkerTest::frame_rate()
     QFETCH(QVector<double>, times);
     QFETCH(QStringList, rates);
 
-    frames.append(BYE);
-    auto session = make_session(frames, std::deque<double>(times.begin(), times.end()));
+    // Fed one at a time, each picture taken by the GUI thread before the next arrives, as a
+    // panel that keeps up takes them: every one is shown.
+    auto session = make_session({}, std::deque<double>(times.begin(), times.end()));
     session->worker->start();
+    int pictures = 0;
+    for (const Step &step : frames) {
+        session->channel->push(step.type, step.payload);
+        if (step.payload.startsWith("none"))
+            continue;
+        ++pictures;
+        QTRY_COMPARE(session->recorder->frames.size(), pictures);
+    }
+    session->channel->push(BYE.type, BYE.payload);
     finish(*session);
 
     QStringList got;
@@ -388,6 +399,36 @@ void RemoteClientWorkerTest::frame_rate()
             got.append(event.section(QLatin1Char(' '), 3));
     }
     QCOMPARE(got, rates);
+}
+
+void RemoteClientWorkerTest::a_flood_leaves_one_frame_waiting_and_the_newest_wins()
+{
+    // The GUI thread is busy (here: blocked in wait) while the host sends 40 pictures.
+    QVector<Step> flood;
+    for (int i = 1; i <= 40; ++i)
+        flood << Step{MSG_VIDEO_FRAME, QByteArray("img ") + QByteArray::number(i) + " 1 64 1"};
+    flood << BYE;
+    auto session = make_session(flood);
+    int emitted = 0;
+    connect(
+        session->worker.get(), &RemoteClientWorker::frame_ready, session->worker.get(),
+        [&emitted] {
+            ++emitted;
+        },
+        Qt::DirectConnection);
+    session->worker->start();
+    QVERIFY(session->worker->wait(5000));
+    QCOMPARE(emitted, 1);
+
+    // Each pass of the GUI thread takes what is on its way; then the newest waiting picture
+    // follows, and nothing after it.
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents();
+    QCOMPARE(emitted, 2);
+    QCOMPARE(session->recorder->frames.size(), 2);
+    QCOMPARE(session->recorder->frames[0].width(), 1);
+    QCOMPARE(session->recorder->frames[1].width(), 40);
+    QVERIFY(session->recorder->on_gui_thread);
 }
 
 void RemoteClientWorkerTest::frames_own_their_pixels()

@@ -218,7 +218,7 @@ void FileTransferPageTest::listing_rows_and_malformed_replies_data()
                R"({"op":"list","ok":true,"path":"/r","entries":[7,"x",null,[],{"name":12},{},
         {"name":"neg","size":-5},{"name":"huge","size":1e300},{"name":"frac","size":2.5},
         {"name":"str","size":"9"}]})")
-        << QStringList{"• neg|Dosya|0 B", "• huge|Dosya|0 B", "• frac|Dosya|2 B", "• str|Dosya|0 B"}
+        << QStringList{"• neg|Dosya|0 B", "• huge|Dosya|0 B", "• frac|Dosya|0 B", "• str|Dosya|0 B"}
         << "/r";
     QTest::newRow("path not text")
         << QByteArray(R"({"op":"list","ok":true,"path":5,"entries":[{"name":"a"}]})")

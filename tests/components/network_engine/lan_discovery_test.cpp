@@ -1,25 +1,16 @@
 // Two discovery services on one machine find each other over the loopback broadcast address;
 // junk and forged datagrams give no peer.
-#include <chrono>
-#include <random>
+#include <memory>
 #include <thread>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "components/network_engine.h"
+#include "tests/components/network_engine/lan_datagrams.h"
 
 using namespace network_engine;
 
 namespace {
-
-int test_port()
-{
-    std::random_device rd;
-    return 40000 + int(rd() % 20000);
-}
 
 LanAnnouncement announcement(const char *id, const char *name)
 {
@@ -27,27 +18,37 @@ LanAnnouncement announcement(const char *id, const char *name)
         QStringLiteral("Kurum")};
 }
 
-template <typename Pred> bool wait_for(Pred pred, int ms = 8000)
+int test_port()
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return pred();
+    return random_discovery_port();
 }
 
-void send_datagram(int port, const QByteArray &data)
+// A started service that announces itself as 111222333 and lists what it hears.
+std::unique_ptr<R17LanDiscoveryService> listener(int port)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(quint16(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    ::sendto(
-        fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
-    ::close(fd);
+    qputenv("QUORVEL_LAN_BROADCAST", "127.255.255.255");
+    auto service = std::make_unique<R17LanDiscoveryService>(
+        [] {
+            return announcement("111222333", "Ofis");
+        },
+        port);
+    service->start();
+    return service;
+}
+
+QByteArray announcement_of(int id, int port = 6000)
+{
+    return announcement_of(QString::number(id), port);
+}
+
+// Distinct IDs from one sender, in bursts the receiver can keep up with.
+void flood(int port, int first_id, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        send_datagram(port, announcement_of(first_id + i));
+        if (i % 64 == 63)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 } // namespace
@@ -103,6 +104,10 @@ TEST(LanDiscovery, MalformedDatagramsAreIgnored)
         QByteArray("{\"kind\":\"quorvel-lan\",\"id\":\"12\",\"port\":5900}"),
         QByteArray("{\"kind\":\"quorvel-lan\",\"id\":\"999888777\",\"port\":0}"),
         QByteArray("{\"kind\":\"other\",\"id\":\"999888777\",\"port\":5900}"),
+        QByteArray("{\"kind\":\"quorvel-lan\",\"id\":\"999888771\",\"port\":5900.5}"),
+        QByteArray("{\"kind\":\"quorvel-lan\",\"id\":\"999888772\",\"port\":1e300}"),
+        QByteArray("{\"kind\":\"quorvel-lan\",\"id\":\"999888773\",\"port\":\"5900\"}"),
+        QByteArray("{\"kind\":\"quorvel-lan\",\"id\":\"999888774\",\"port\":70000}"),
         QByteArray("[1,2,3]"),
         QByteArray(4000, 'x'),
     };
@@ -118,5 +123,90 @@ TEST(LanDiscovery, MalformedDatagramsAreIgnored)
     ASSERT_EQ(peers.size(), 1);
     EXPECT_EQ(peers[0].id, QStringLiteral("999888777"));
     EXPECT_EQ(peers[0].port, 6000);
+    a.stop();
+}
+
+TEST(LanDiscovery, AFloodOfIdsStaysAtTheCapAndKnownPeersStay)
+{
+    const int port = test_port();
+    const std::unique_ptr<R17LanDiscoveryService> service = listener(port);
+    R17LanDiscoveryService &a = *service;
+    send_datagram(port, announcement_of(999888777, 6100));
+    ASSERT_TRUE(wait_for([&] {
+        return a.get_active_peers().size() == 1;
+    }));
+
+    constexpr int cap = R17LanDiscoveryService::MAX_PEERS;
+    flood(port, 500000000, 4 * cap);
+    ASSERT_TRUE(wait_for([&] {
+        return a.remembered_count() == cap;
+    }));
+    for (int round = 0; round < 10; ++round) {
+        flood(port, 600000000 + round * 1000, 1000);
+        EXPECT_LE(a.remembered_count(), cap);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(a.remembered_count(), cap);
+    const QVector<LanPeer> peers = a.get_active_peers();
+    EXPECT_EQ(peers.size(), cap);
+    ASSERT_FALSE(peers.isEmpty());
+    EXPECT_EQ(peers.first().id, QStringLiteral("999888777"));
+    EXPECT_EQ(peers.first().port, 6100);
+    a.stop();
+}
+
+TEST(LanDiscovery, ExpiredPeersAreErasedAndTheTableTakesNewOnes)
+{
+    const int port = test_port();
+    const std::unique_ptr<R17LanDiscoveryService> service = listener(port);
+    R17LanDiscoveryService &a = *service;
+    a.set_peer_ttl(std::chrono::milliseconds(300));
+    flood(port, 500000000, R17LanDiscoveryService::MAX_PEERS + 50);
+    ASSERT_TRUE(wait_for([&] {
+        return a.remembered_count() == R17LanDiscoveryService::MAX_PEERS;
+    }));
+    // Nobody announces any more: the entries go, not only out of the list.
+    ASSERT_TRUE(wait_for([&] {
+        return a.remembered_count() == 0;
+    }));
+    EXPECT_TRUE(a.get_active_peers().isEmpty());
+    a.set_peer_ttl(std::chrono::milliseconds(R17LanDiscoveryService::PEER_TTL_MS));
+    send_datagram(port, announcement_of(999888777));
+    EXPECT_TRUE(wait_for([&] {
+        return a.get_active_peers().size() == 1;
+    }));
+    a.stop();
+}
+
+TEST(LanDiscovery, AnIdClaimedFromSeveralAddressesKeepsTheFirstFew)
+{
+    const int port = test_port();
+    const std::unique_ptr<R17LanDiscoveryService> service = listener(port);
+    R17LanDiscoveryService &a = *service;
+    const QString id = QStringLiteral("999888777");
+    const QStringList sources = {QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
+        QStringLiteral("127.0.0.4"), QStringLiteral("127.0.0.5"), QStringLiteral("127.0.0.6"),
+        QStringLiteral("127.0.0.7")};
+    for (int i = 0; i < sources.size(); ++i) {
+        send_datagram(
+            port, announcement_of(999888777, 6000 + i), sources[i].toLatin1().constData());
+        wait_for([&] {
+            return a.claims_for(id).size() == std::min(i + 1, 4);
+        });
+    }
+    // A later announcement from a known address refreshes its entry and takes no other.
+    send_datagram(port, announcement_of(999888777, 6100), "127.0.0.2");
+    ASSERT_TRUE(wait_for([&] {
+        const QVector<LanPeer> c = a.claims_for(id);
+        return !c.isEmpty() && c.first().port == 6100;
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const QVector<LanPeer> claims = a.claims_for(id);
+    ASSERT_EQ(claims.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(claims[i].host, sources[i]);
+    const QVector<LanPeer> listed = a.get_active_peers();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0].host, QStringLiteral("127.0.0.2"));
     a.stop();
 }

@@ -1,16 +1,23 @@
 // A host registers at a relay with its key and an operator reaches it by device ID alone; a
-// forged registration is refused and a relay that goes away shows as unreachable.
+// forged registration is refused and a relay that goes away shows as unreachable. Other
+// machines are played by sockets bound to other loopback addresses (127.0.0.2, 127.0.0.3).
 #include <chrono>
 #include <thread>
 
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 #include "components/network_engine/line_socket.h"
+#include "components/network_engine/relay_protocol.h"
+#include "components/network_engine/relay_registry.h"
 
 using namespace crypto_protocol;
 using namespace network_engine;
@@ -24,6 +31,65 @@ template <typename Pred> bool wait_for(Pred pred, std::chrono::milliseconds limi
     while (std::chrono::steady_clock::now() < until && !pred())
         std::this_thread::sleep_for(20ms);
     return pred();
+}
+
+// A connection to the relay on 127.0.0.1:port that comes from the loopback address source.
+int connect_from(const char *source, int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &local.sin_addr);
+    sockaddr_in relay{};
+    relay.sin_family = AF_INET;
+    relay.sin_port = htons(quint16(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &relay.sin_addr);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr *>(&relay), sizeof relay) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool send_join(int fd, const QString &device_id)
+{
+    QJsonObject join;
+    join.insert(QStringLiteral("op"), QStringLiteral("join"));
+    join.insert(QStringLiteral("device_id"), device_id);
+    return read_json_line(fd, 2000).has_value() && write_json_line(fd, join);
+}
+
+// Registers identity on fd with "time" written as the literal time_text (left out when empty)
+// and a signature over signed_time; the relay's answer.
+std::optional<QJsonObject> register_as(
+    int fd, const DeviceIdentity &identity, const QByteArray &time_text, qint64 signed_time)
+{
+    const std::optional<QJsonObject> hello = read_json_line(fd, 2000);
+    if (!hello)
+        return std::nullopt;
+    const QString nonce = hello->value(QStringLiteral("nonce")).toString();
+    QJsonObject reg;
+    reg.insert(QStringLiteral("op"), QStringLiteral("register"));
+    reg.insert(QStringLiteral("device_id"), identity.device_id());
+    reg.insert(QStringLiteral("public_key"), identity.public_key_b64());
+    reg.insert(QStringLiteral("signature"),
+        QString::fromLatin1(sign_as_device(
+            identity, relay_protocol::register_message(identity.device_id(), signed_time, nonce))
+                                .toBase64()));
+    // Written by hand so that the number reaches the relay exactly as spelt.
+    QByteArray line = QJsonDocument(reg).toJson(QJsonDocument::Compact);
+    if (!time_text.isEmpty())
+        line.insert(line.size() - 1, ",\"time\":" + time_text);
+    line += '\n';
+    if (::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) != line.size())
+        return std::nullopt;
+    return read_json_line(fd, 2000);
+}
+
+QString op_of(const std::optional<QJsonObject> &line)
+{
+    return line ? line->value(QStringLiteral("op")).toString() : QStringLiteral("(nothing)");
 }
 
 class RelayTest : public ::testing::Test
@@ -59,6 +125,28 @@ protected:
         relay->stop();
     }
 
+    // Joins the host from source and logs in with password; no value when admitted.
+    std::optional<ErrorReason> relayed_login(const char *source, const QString &password)
+    {
+        const int fd = connect_from(source, relay_port);
+        if (!send_join(fd, host_id->device_id()) || op_of(read_json_line(fd, 8000)) != "joined") {
+            ::close(fd);
+            return ErrorReason::ConnectionLost;
+        }
+        ClientLoginOptions options;
+        options.identity = operator_id.get();
+        options.password = password;
+        options.trust_callback = [](const QString &, const QString &) {
+            return true;
+        };
+        try {
+            open_client_channel(fd, options)->close();
+            return std::nullopt;
+        } catch (const SecurityError &e) {
+            return e.reason();
+        }
+    }
+
     ChannelPtr connect_by_id(const QString &id)
     {
         ConnectRequest r;
@@ -83,6 +171,12 @@ protected:
 };
 
 } // namespace
+
+// Readable failures for the texts compared below (gtest finds this by argument lookup).
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << text.toStdString();
+}
 
 TEST_F(RelayTest, OperatorReachesARegisteredHostByIdAlone)
 {
@@ -136,4 +230,129 @@ TEST_F(RelayTest, RelayDownShowsUnreachable)
     std::lock_guard<std::mutex> lock(statuses_mutex);
     EXPECT_TRUE(statuses.contains(QStringLiteral("registered")));
     EXPECT_EQ(statuses.last(), QStringLiteral("unreachable"));
+}
+
+TEST_F(RelayTest, RelayedGuessesLockOutOnlyTheOperatorWhoMadeThem)
+{
+    ASSERT_TRUE(wait_for([&] {
+        return server->relay_status() == QLatin1String("registered");
+    }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(relayed_login("127.0.0.2", QStringLiteral("yanlis-parola")),
+            ErrorReason::WrongPassword);
+    EXPECT_EQ(
+        relayed_login("127.0.0.2", QStringLiteral("kalici-parola-1")), ErrorReason::RateLimited)
+        << "the guessing operator is locked out";
+    EXPECT_EQ(relayed_login("127.0.0.3", QStringLiteral("kalici-parola-1")), std::nullopt)
+        << "another operator coming through the same relay is not";
+}
+
+TEST_F(RelayTest, ANewerJoinFromOneAddressEvictsItsOldestWaitingJoin)
+{
+    // A registered host that never takes a connection, so that joins stay waiting.
+    DeviceIdentity silent(home.filePath(QStringLiteral("silent")));
+    const int host_fd = connect_from("127.0.0.1", relay_port);
+    ASSERT_EQ(
+        op_of(register_as(host_fd, silent, QByteArray::number(QDateTime::currentSecsSinceEpoch()),
+            QDateTime::currentSecsSinceEpoch())),
+        QStringLiteral("registered"));
+    std::vector<int> joins;
+    for (int i = 0; i <= RelayRegistry::MAX_PENDING_JOINS_PER_ADDRESS; ++i) {
+        joins.push_back(connect_from("127.0.0.2", relay_port));
+        ASSERT_TRUE(send_join(joins.back(), silent.device_id()));
+        ASSERT_EQ(op_of(read_json_line(host_fd, 2000)), QStringLiteral("incoming"));
+    }
+    const std::optional<QJsonObject> answer =
+        read_json_line(joins.front(), R17RelayServer::JOIN_TIMEOUT_MS + 2000);
+    EXPECT_EQ(op_of(answer), QStringLiteral("error"));
+    EXPECT_EQ(answer->value(QStringLiteral("reason")).toString(),
+        QStringLiteral(
+            "Aynı adresten daha yeni bağlantı istekleri geldiği için bu istek kapatıldı."));
+    for (const int fd : joins)
+        ::close(fd);
+    ::close(host_fd);
+}
+
+TEST_F(RelayTest, OneAddressFloodingTheRelayCannotKeepAHostAway)
+{
+    ASSERT_TRUE(wait_for([&] {
+        return server->relay_status() == QLatin1String("registered");
+    }));
+    // Throw-away identities registering from one address, then idle sockets from it.
+    std::vector<std::unique_ptr<DeviceIdentity>> throwaway;
+    std::vector<int> flood;
+    QStringList answers;
+    for (int i = 0; i < RelayRegistry::MAX_REGISTRATIONS_PER_ADDRESS + 2; ++i) {
+        throwaway.push_back(
+            std::make_unique<DeviceIdentity>(home.filePath(QStringLiteral("throwaway-%1").arg(i))));
+        flood.push_back(connect_from("127.0.0.2", relay_port));
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const std::optional<QJsonObject> answer =
+            register_as(flood.back(), *throwaway.back(), QByteArray::number(now), now);
+        answers << op_of(answer) + QLatin1Char(' ')
+                + (answer ? answer->value(QStringLiteral("reason")).toString() : QString());
+    }
+    EXPECT_EQ(answers.filter(QStringLiteral("registered")).size(),
+        RelayRegistry::MAX_REGISTRATIONS_PER_ADDRESS);
+    EXPECT_EQ(
+        answers.last(), QStringLiteral("rejected Bu adresten kayıtlı cihaz sayısı sınıra ulaştı."));
+    for (int i = 0; i < R17RelayServer::MAX_CONNECTIONS; ++i)
+        flood.push_back(connect_from("127.0.0.2", relay_port));
+
+    // A host that registers now, from another address, is registered and can be reached, at
+    // once and not only after the idle sockets time out.
+    DeviceIdentity late(home.filePath(QStringLiteral("late")));
+    const int late_fd = connect_from("127.0.0.1", relay_port);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    EXPECT_EQ(op_of(register_as(late_fd, late, QByteArray::number(now), now)),
+        QStringLiteral("registered"));
+    const int operator_fd = connect_from("127.0.0.3", relay_port);
+    EXPECT_TRUE(send_join(operator_fd, late.device_id()));
+    EXPECT_EQ(op_of(read_json_line(late_fd, 2000)), QStringLiteral("incoming"));
+    ::close(operator_fd);
+    ::close(late_fd);
+    for (const int fd : flood)
+        ::close(fd);
+}
+
+TEST_F(RelayTest, RegistrationTimeIsCheckedWithoutOverflow)
+{
+    DeviceIdentity spare(home.filePath(QStringLiteral("spare")));
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QByteArray now_text = QByteArray::number(now);
+    struct Case
+    {
+        QByteArray time_text;
+        qint64 signed_time;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"-9223372036854775808", std::numeric_limits<qint64>::min(), "rejected"},
+        {"9223372036854775807", std::numeric_limits<qint64>::max(), "rejected"},
+        {"9223372036854775808", now, "rejected"},
+        {"1e300", now, "rejected"},
+        {"-1e300", now, "rejected"},
+        {"1e999", now, "(nothing)"}, // not JSON to Qt: the line is dropped with the connection
+        {"\"" + now_text + "\"", now, "rejected"},
+        {"null", now, "rejected"},
+        {"true", now, "rejected"},
+        {"[" + now_text + "]", now, "rejected"},
+        {"", now, "rejected"}, // no time at all
+        {now_text + ".5", now, "rejected"},
+        {"0", 0, "rejected"},
+        {QByteArray::number(now - 86400), now - 86400, "rejected"},
+        {QByteArray::number(now + 86400), now + 86400, "rejected"},
+        {QByteArray::number(now - 200), now - 200, "registered"},
+        {QByteArray::number(now + 200), now + 200, "registered"},
+        {now_text + ".0", now, "registered"},
+        {now_text, now, "registered"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.time_text.toStdString());
+        const int fd = connect_from("127.0.0.1", relay_port);
+        ASSERT_GE(fd, 0) << "the relay is still there";
+        EXPECT_EQ(op_of(register_as(fd, spare, c.time_text, c.signed_time)),
+            QString::fromLatin1(c.expected));
+        ::close(fd);
+    }
 }
