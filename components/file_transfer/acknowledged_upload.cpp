@@ -1,3 +1,5 @@
+#include <deque>
+#include <limits>
 #include <stdexcept>
 
 #include <QCryptographicHash>
@@ -34,17 +36,29 @@ QJsonObject AcknowledgedUpload::transfer()
     start.insert(QStringLiteral("size"), double(size));
     start.insert(QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex()));
     QJsonObject reply = request(start);
-    // Each chunk waits for the far side's answer: it has been written before the next leaves.
-    for (qint64 offset = 0; offset < size;) {
-        const QByteArray data = file.read(CHUNK_BYTES);
-        if (data.isEmpty())
-            throw std::runtime_error("Dosya okunurken değişti ya da okunamadı.");
-        QJsonObject chunk;
-        chunk.insert(QStringLiteral("op"), QStringLiteral("upload_chunk"));
-        chunk.insert(QStringLiteral("offset"), double(offset));
-        chunk.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
-        reply = request(chunk);
-        offset += data.size();
+    // Up to CHUNKS_IN_FLIGHT chunks travel ahead of their answers. The far side writes them in
+    // order and answers each with the bytes it holds so far, which must be exactly where that
+    // chunk ends; the first refusal or mismatch ends the upload.
+    std::deque<qint64> unanswered; // where each chunk sent and not yet answered ends
+    for (qint64 offset = 0; offset < size || !unanswered.empty();) {
+        while (offset < size && unanswered.size() < std::size_t(CHUNKS_IN_FLIGHT)) {
+            const QByteArray data = file.read(CHUNK_BYTES);
+            if (data.isEmpty())
+                throw std::runtime_error("Dosya okunurken değişti ya da okunamadı.");
+            QJsonObject chunk;
+            chunk.insert(QStringLiteral("op"), QStringLiteral("upload_chunk"));
+            chunk.insert(QStringLiteral("offset"), double(offset));
+            chunk.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
+            send_request(chunk);
+            offset += data.size();
+            unanswered.push_back(offset);
+        }
+        reply = await_reply();
+        const std::optional<qint64> held = crypto_protocol::json_integer(
+            reply.value(QStringLiteral("received")), 0, std::numeric_limits<qint64>::max());
+        if (held != unanswered.front())
+            throw std::runtime_error("Karşı taraf parçayı onaylamadı; dosya eksik kalabilir.");
+        unanswered.pop_front();
     }
     if (size > 0 && !reply.value(QStringLiteral("done")).toBool())
         throw std::runtime_error("Karşı taraf dosyanın tamamını onaylamadı.");
