@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QIODevice;
+
 namespace crypto_protocol {
 
 /// Session-message types. Distinct values; peers compare them only for equality.
@@ -322,6 +324,27 @@ QString normalize_device_id(const QString &text);
 std::optional<qint64> json_integer(const QJsonValue &value, qint64 min, qint64 max);
 /// The same, with fallback for a missing, mistyped or out-of-range value.
 qint64 json_integer_or(const QJsonValue &value, qint64 min, qint64 max, qint64 fallback);
+/// SHA-256 of a stream of bytes, fed in pieces; uses the processor's SHA instructions where it
+/// has them, several times faster than a portable implementation on large files.
+class Sha256Stream
+{
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream &) = delete;
+    Sha256Stream &operator=(const Sha256Stream &) = delete;
+
+    void add(const QByteArray &data);
+    /// Everything the device still holds, read in blocks; false on a read error.
+    bool add(QIODevice &device);
+    /// The 32-byte digest; the stream takes no more data afterwards.
+    QByteArray result();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 /// A random password from the system's CSPRNG; length 0 picks the default for session
 /// passwords (8 characters).
 QString generate_random_session_password(int length = 0);

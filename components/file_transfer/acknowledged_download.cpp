@@ -3,7 +3,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include "components/file_transfer.h"
@@ -49,7 +48,7 @@ QJsonObject AcknowledgedDownload::transfer()
     PartialFile partial(m_local_folder);
     if (!partial.is_open())
         throw std::runtime_error("Dosya yerel klasöre yazılamıyor.");
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    crypto_protocol::Sha256Stream hash;
     // Up to CHUNKS_IN_FLIGHT chunks are asked for ahead. The answers come back in order, and
     // each must be exactly the chunk asked for: its offset, and a full chunk but for the last.
     std::deque<qint64> asked;
@@ -75,7 +74,7 @@ QJsonObject AcknowledgedDownload::transfer()
         asked.pop_front();
         if (!partial.write(data))
             throw std::runtime_error("Dosya yazılamadı (disk dolu olabilir).");
-        hash.addData(data);
+        hash.add(data);
         received += data.size();
     }
     if (hash.result() != expected)

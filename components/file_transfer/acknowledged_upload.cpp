@@ -2,7 +2,6 @@
 #include <limits>
 #include <stdexcept>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,8 +23,8 @@ QJsonObject AcknowledgedUpload::transfer()
     if (!QFileInfo(m_local_file).isFile() || !file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("Dosya okunamadı: %1").arg(m_local_file).toStdString());
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file) || !file.seek(0))
+    crypto_protocol::Sha256Stream hash;
+    if (!hash.add(file) || !file.seek(0))
         throw std::runtime_error("Dosya okunamadı.");
     const qint64 size = file.size();
 
