@@ -16,9 +16,9 @@ namespace file_transfer {
 /// Bytes of file data one request carries.
 inline constexpr int CHUNK_BYTES = 256 * 1024;
 /// Chunk requests sent ahead of their answers. Each is still answered and checked in order;
-/// the window only keeps a link with a long round trip busy (8 x 256 KiB covers 40 ms at
-/// 50 MB/s).
-inline constexpr int CHUNKS_IN_FLIGHT = 8;
+/// the window only keeps a link with a long round trip busy (16 x 256 KiB covers 40 ms at
+/// 100 MB/s).
+inline constexpr int CHUNKS_IN_FLIGHT = 16;
 /// How long one request waits for its answer.
 inline constexpr int REPLY_TIMEOUT_MS = 30000;
 

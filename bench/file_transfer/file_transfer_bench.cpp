@@ -5,6 +5,7 @@
 //   file_transfer_bench --serve ADDR                   host server only, until stdin closes
 //   file_transfer_bench --connect ADDR:PORT [--mib N]  against a --serve in another namespace
 // Both ends use HOME/Quorvel_Dosyalar as the host's transfer root (one file system).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -125,6 +126,21 @@ double channel_rate(const ChannelPtr &channel, Pump &pump, qint64 mib)
     return double(messages) * CHANNEL_MESSAGE / seconds_since(start) / 1e6;
 }
 
+/// The session's round trip: the best of a few pings answered by the host.
+double round_trip_ms(const ChannelPtr &channel, Pump &pump)
+{
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const int pongs = pump.pongs();
+        const auto start = Clock::now();
+        channel->send_packet(MSG_PING, "rtt");
+        while (pump.pongs() == pongs)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        best = std::min(best, seconds_since(start) * 1000);
+    }
+    return best;
+}
+
 double transfer_rate(file_transfer::AcknowledgedTransfer &t, Pump &pump, qint64 bytes)
 {
     pump.set_transfer(&t);
@@ -164,6 +180,7 @@ int run_client(const QString &target, qint64 mib)
         return 1;
     ChannelPtr channel = open_session(me, target);
     Pump pump(channel);
+    const double rtt_ms = round_trip_ms(channel, pump);
     const double channel_mbs = channel_rate(channel, pump, mib);
     const long rss_before = status_kib("VmHWM:");
     const qint64 bytes = mib << 20;
@@ -177,6 +194,7 @@ int run_client(const QString &target, qint64 mib)
     std::printf("%lld MiB through the host server at %s, %d chunks of %d KiB in flight:\n",
         static_cast<long long>(mib), qPrintable(target), file_transfer::CHUNKS_IN_FLIGHT,
         file_transfer::CHUNK_BYTES / 1024);
+    std::printf("session round trip:              %8.1f ms\n", rtt_ms);
     std::printf("sealed channel, 64 KiB messages: %8.1f MB/s\n", channel_mbs);
     std::printf("upload:                          %8.1f MB/s (%.0f %% of the channel)\n", up_mbs,
         100 * up_mbs / channel_mbs);
