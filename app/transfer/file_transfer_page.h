@@ -92,6 +92,8 @@ private:
     void _send_file_request(RemoteSessionWidget *session, const QString &op, const QString &path);
     /// The entry a table row carries; empty for a row without one.
     static QJsonObject _row_entry(const QTableWidget *table, int row);
+    /// The path of the folder a row shows (empty when its entry has none); none for a file.
+    static std::optional<QString> _folder_in_row(const QTableWidget *table, int row);
     std::optional<QJsonObject> _selected_file(
         const QTableWidget *table, const QString &none_text, const QString &not_file_text);
     void _on_transfer_completed(const QPointer<RemoteSessionWidget> &session,

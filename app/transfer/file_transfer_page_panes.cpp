@@ -61,14 +61,19 @@ void FileTransferPage::_local_dir_up()
         PathRules::parent(QDir::fromNativeSeparators(m_current_local_dir), PathRules::local())));
 }
 
+std::optional<QString> FileTransferPage::_folder_in_row(const QTableWidget *table, int row)
+{
+    const QJsonObject entry = _row_entry(table, row);
+    if (!entry.value(QStringLiteral("is_dir")).toBool())
+        return std::nullopt;
+    return entry.value(QStringLiteral("path")).toString();
+}
+
 void FileTransferPage::_on_local_file_dblclick(int row, int col)
 {
     Q_UNUSED(col)
-    if (!m_ui.tbl_local_files->item(row, 0))
-        return;
-    const QJsonObject entry = _row_entry(m_ui.tbl_local_files, row);
-    if (entry.value(QStringLiteral("is_dir")).toBool())
-        _refresh_local_files(entry.value(QStringLiteral("path")).toString());
+    if (const std::optional<QString> folder = _folder_in_row(m_ui.tbl_local_files, row))
+        _refresh_local_files(*folder);
 }
 
 void FileTransferPage::_send_file_request(
@@ -104,11 +109,8 @@ void FileTransferPage::_remote_dir_up()
 void FileTransferPage::_on_remote_file_dblclick(int row, int col)
 {
     Q_UNUSED(col)
-    if (!m_ui.tbl_remote_files->item(row, 0))
-        return;
-    const QJsonObject entry = _row_entry(m_ui.tbl_remote_files, row);
-    if (entry.value(QStringLiteral("is_dir")).toBool())
-        _request_remote_dir_list(entry.value(QStringLiteral("path")).toString());
+    if (const std::optional<QString> folder = _folder_in_row(m_ui.tbl_remote_files, row))
+        _request_remote_dir_list(*folder);
 }
 
 void FileTransferPage::_mkdir_remote()

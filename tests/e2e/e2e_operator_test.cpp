@@ -35,6 +35,7 @@
 #include "app/transfer/file_transfer_page.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
+#include "tests/app/transfer/file_table_probe.h"
 #include "tests/e2e/host_display.h"
 #include "tests/e2e/operator_desk.h"
 #include "tests/e2e/operator_session.h"
@@ -44,6 +45,7 @@ using namespace std::chrono_literals;
 using crypto_protocol::ErrorReason;
 using crypto_protocol::SecurityError;
 namespace msg = session_messages;
+using file_table_probe::row_named;
 
 namespace {
 
@@ -64,16 +66,6 @@ std::pair<QPoint, QPoint> canvas_point(RemoteSessionWidget *panel, double fx, do
     const QPoint at(int(canvas->width() * fx), int(canvas->height() * fy));
     const auto remote = canvas->_map_to_remote(at);
     return {at, remote ? QPoint(remote->first, remote->second) : QPoint(-1, -1)};
-}
-
-int row_named(const QTableWidget *table, const QString &name)
-{
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QTableWidgetItem *item = table->item(r, 0);
-        if (item && item->data(Qt::UserRole).toJsonObject().value("name").toString() == name)
-            return r;
-    }
-    return -1;
 }
 
 QByteArray read_all(const QString &path)

@@ -24,7 +24,11 @@
 #include "components/file_transfer.h"
 #include "components/network_engine.h"
 #include "tests/app/panel/modal_recorder.h"
+#include "tests/app/transfer/file_table_probe.h"
 #include "tests/app/transfer/transfer_hub_fixture.h"
+
+using file_table_probe::answer_next_input;
+using file_table_probe::row_named;
 
 namespace {
 
@@ -61,30 +65,6 @@ QByteArray sha256_of(const QString &path)
 QStringList names_in(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-int row_named(const QTableWidget *table, const QString &name)
-{
-    for (int r = 0; r < table->rowCount(); ++r) {
-        const QTableWidgetItem *item = table->item(r, 0);
-        if (item && item->data(Qt::UserRole).toJsonObject().value("name").toString() == name)
-            return r;
-    }
-    return -1;
-}
-
-void answer_next_input(const QString &text)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
-        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
-            dialog->setTextValue(text);
-            dialog->accept();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
 }
 
 } // namespace

@@ -21,11 +21,14 @@
 #include "components/crypto_protocol.h"
 #include "components/ui_components.h"
 #include "tests/app/panel/modal_recorder.h"
+#include "tests/app/transfer/file_table_probe.h"
 #include "tests/app/transfer/transfer_hub_fixture.h"
 #include "tests/support/fake_channel.h"
 
 using crypto_protocol::MSG_FILE_REQ;
 using crypto_protocol::MSG_FILE_RESP;
+
+using file_table_probe::answer_next_input;
 
 namespace {
 
@@ -76,21 +79,6 @@ QStringList rows(const QTableWidget *table)
         out << cells.join(QLatin1Char('|'));
     }
     return out;
-}
-
-/// Types text into the next input dialog and accepts it.
-void answer_next_input(const QString &text)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
-        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
-            dialog->setTextValue(text);
-            dialog->accept();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
 }
 
 } // namespace
