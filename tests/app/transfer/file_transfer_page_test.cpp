@@ -18,6 +18,7 @@
 #include "app/session/remote_client_worker.h"
 #include "app/shell/app_hub.h"
 #include "app/transfer/file_transfer_page.h"
+#include "app/transfer/file_transfer_worker.h"
 #include "components/crypto_protocol.h"
 #include "components/ui_components.h"
 #include "tests/app/panel/modal_recorder.h"
@@ -96,6 +97,7 @@ private slots:
     void windows_host_paths_go_up_and_join_by_its_rules();
     void unreadable_local_folder_says_so();
     void transfer_buttons_check_the_selection();
+    void closed_session_frees_its_transfer_slot();
 };
 
 void FileTransferPageTest::no_session_shows_empty_state()
@@ -323,6 +325,42 @@ void FileTransferPageTest::transfer_buttons_check_the_selection()
             "Uyarı|Lütfen indirilecek bir dosya seçin."}));
     QVERIFY(!page.running_transfer(s.panel));
     QCOMPARE(s.requests(), (QStringList{"list "}));
+}
+
+void FileTransferPageTest::closed_session_frees_its_transfer_slot()
+{
+    ModalRecorder boxes;
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("a.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abc") == 3);
+    file.close();
+    TransferHubFixture hub;
+    FileTransferPage &page = hub.page();
+    page._refresh_local_files(dir.path());
+    const auto upload_on = [&](const Session &s) {
+        s.channel->clear_sent();
+        page.ui().tbl_local_files->setCurrentCell(0, 0);
+        page._upload_selected_local_file();
+        // The far side never answers: the transfer waits on its thread.
+        QTRY_VERIFY(!s.channel->sent_of_type(MSG_FILE_REQ).isEmpty());
+    };
+    Session first = open_session(hub, QStringLiteral("full"), QStringLiteral("Eski"));
+    upload_on(first);
+    QPointer<FileTransferWorker> worker = page.running_transfer(first.panel);
+    QVERIFY(worker);
+    // Closing cancels it at once; its late result shows nothing and frees nothing twice.
+    first.panel->close_session();
+    QVERIFY(!page.running_transfer(first.panel));
+    QTRY_VERIFY(!worker);
+    QVERIFY(!first.panel);
+
+    // A new session (maybe at the freed panel's address) is not busy with the old transfer.
+    Session second = open_session(hub, QStringLiteral("full"), QStringLiteral("Yeni"));
+    upload_on(second);
+    QVERIFY(page.running_transfer(second.panel));
+    QCOMPARE(second.channel->sent_of_type(MSG_FILE_REQ).constFirst().record.value("op"),
+        QJsonValue("upload"));
+    QVERIFY(boxes.boxes.isEmpty());
 }
 
 QTEST_MAIN(FileTransferPageTest)
