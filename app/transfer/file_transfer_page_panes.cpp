@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QTableWidget>
 
 #include "app/panel/remote_session_widget.h"
@@ -15,6 +16,8 @@
 #include "components/os_bridge.h"
 
 namespace msg = session_messages;
+
+Q_LOGGING_CATEGORY(lc_transfer, "qv.transfer")
 
 namespace {
 
@@ -84,7 +87,7 @@ void FileTransferPage::_send_file_request(
     } catch (const std::exception &e) {
         // A broken channel ends its session through the receive thread; the pane keeps what
         // it shows until then.
-        qWarning("file request not sent: %s", e.what());
+        qCWarning(lc_transfer, "file request not sent: %s", e.what());
     }
 }
 
