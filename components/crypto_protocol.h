@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QIODevice;
+
 namespace crypto_protocol {
 
 /// Session-message types. Distinct values; peers compare them only for equality.
@@ -340,6 +342,27 @@ bool is_device_id(const QString &text);
 std::optional<qint64> json_integer(const QJsonValue &value, qint64 min, qint64 max);
 /// The same, with fallback for a missing, mistyped or out-of-range value.
 qint64 json_integer_or(const QJsonValue &value, qint64 min, qint64 max, qint64 fallback);
+/// SHA-256 of a stream of bytes, fed in pieces; uses the processor's SHA instructions where it
+/// has them, several times faster than a portable implementation on large files.
+class Sha256Stream
+{
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream &) = delete;
+    Sha256Stream &operator=(const Sha256Stream &) = delete;
+
+    void add(const QByteArray &data);
+    /// Everything the device still holds, read in blocks; false on a read error.
+    bool add(QIODevice &device);
+    /// The 32-byte digest; the stream takes no more data afterwards.
+    QByteArray result();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 /// QJsonDocument::fromJson for bytes from a peer. Also refuses a document in which an object
 /// repeats a key (Qt's parser would leak the earlier value) or that nests deeper than 128
 /// levels. On failure the document is null and error, when given, says why.

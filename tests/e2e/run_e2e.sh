@@ -39,6 +39,7 @@ qv_on operator env QV_E2E_MODE="$qv_mode" QV_E2E_HOST_ADDR="$qv_host_ip" \
     QV_E2E_HOST_PORT="$qv_host_port" QV_E2E_HOST_DEVICE_ID="$device_id" \
     QV_E2E_HOST_FINGERPRINT="$fingerprint" QV_E2E_PROBE_LOG="$probe_log" \
     QV_E2E_HOST_PASSWORD="$password" QV_E2E_HOST_DISPLAY="${qv_display[host]}" \
+    QV_E2E_HOST_FILES="$qv_work/host/home/Quorvel_Dosyalar" \
     timeout -k 5 100 "$operator_test" || fail "operator test"
 
 # Closing the sessions must leave the host's programs running, and they must quit cleanly.
