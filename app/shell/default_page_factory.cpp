@@ -2,6 +2,7 @@
 
 #include "app/connect/connection_center_page.h"
 #include "app/security/security_audit_page.h"
+#include "app/setup/setup_page.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/placeholder_page.h"
 
@@ -9,6 +10,8 @@ ShellPage *DefaultPageFactory::build_page(int index, AppHub &hub, QWidget *paren
 {
     if (index == PAGE_CONNECT)
         return new ConnectionCenterPage(hub, parent);
+    if (index == PAGE_SETUP)
+        return new SetupPage(hub, parent);
     if (index == PAGE_SECURITY)
         return new SecurityAuditPage(hub, parent);
     // Each page's own issue returns its page here, built as XxxPage(hub, parent); until then
