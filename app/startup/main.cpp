@@ -1,9 +1,11 @@
 // The program's entry: environment defaults and the display probe before Qt, then the
 // application object, the look, the main window and the event loop.
+#include <QCoreApplication>
 #include <QFont>
 #include <QStyleFactory>
 
 #include "app/shell/r17_remote_desktop_main_window.h"
+#include "app/startup/agent_setup_command.h"
 #include "app/startup/display_platform_probe.h"
 #include "app/startup/font_registrar.h"
 #include "app/startup/quorvel_application.h"
@@ -21,6 +23,11 @@ void set_default_if_absent(const char *name)
 
 int main(int argc, char **argv)
 {
+    QString preset_file;
+    if (AgentSetupCommand::requested(argc, argv, &preset_file)) {
+        QCoreApplication setup(argc, argv);
+        return AgentSetupCommand::run(preset_file);
+    }
     set_default_if_absent("QT_AUTO_SCREEN_SCALE_FACTOR");
     set_default_if_absent("QT_ENABLE_HIGHDPI_SCALING");
     DisplayPlatformProbe::_configure_display_platform();
