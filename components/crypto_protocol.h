@@ -65,6 +65,8 @@ enum class ErrorReason {
     ConnectionLost,
     RateLimited,
     Storage,
+    /// The host stopped accepting its temporary password after too many wrong guesses.
+    SessionPasswordRetired,
 };
 
 /// A failure of the channel, the handshake or the stores. what() is UTF-8 Turkish text for the
@@ -310,6 +312,10 @@ public:
     /// verifier. A wrong password tells the client so, closes the connection and returns
     /// MatchedSecret::None; otherwise it reads the client's name and requested mode.
     LoginRequest authenticate();
+    /// Call before authenticate(): offers only the allowed ones of the secrets the host has,
+    /// and refuses a client that matches none of them with the given reason (WrongPassword
+    /// unless set).
+    void restrict_offer(bool session_password, bool unattended_password, ErrorReason mismatch);
     /// Admits the client with the granted mode and this machine's name; the channel is open.
     ChannelPtr admit(const QString &granted_mode);
     /// Tells the client why it is refused (if the keys are agreed) and closes. Any time.

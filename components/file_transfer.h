@@ -9,6 +9,8 @@
 
 #include "components/crypto_protocol.h"
 
+class QFile;
+
 namespace file_transfer {
 
 /// Bytes of file data one request carries.
@@ -21,8 +23,35 @@ bool is_plain_file_name(const QString &name);
 /// folder/name, or "stem (1).ext", "stem (2).ext"… when that path is taken, so that a file that
 /// arrives never replaces one that is there.
 QString unused_file_path(const QString &folder, const QString &name);
-/// The hidden name a file is written under until its digest has been checked.
-QString partial_file_path(const QString &folder, const QString &name, const QString &transfer_id);
+/// A transfer id both sides accept: 1 to 64 of A-Z, a-z, 0-9, "_" and "-". The far side's id
+/// only ever keys its transfer; it never becomes part of a path.
+bool is_valid_transfer_id(const QString &id);
+
+/// The hidden file a transfer writes until its digest has been checked, then renames into
+/// place. Its name is made here at random, never from peer text; it is created exclusively (an
+/// existing file or link is never opened) and readable by the owner only. Removed on
+/// destruction unless committed.
+class PartialFile
+{
+public:
+    /// Creates the file in folder; is_open() tells whether that worked.
+    explicit PartialFile(const QString &folder);
+    ~PartialFile();
+    PartialFile(const PartialFile &) = delete;
+    PartialFile &operator=(const PartialFile &) = delete;
+
+    bool is_open() const;
+    /// Appends all of data; false on a short write.
+    bool write(const QByteArray &data);
+    /// Writes out, closes and renames the file to target, which must not exist; true when the
+    /// file is there (it is then kept).
+    bool commit(const QString &target);
+
+private:
+    QString m_path;
+    std::unique_ptr<QFile> m_file;
+    bool m_kept = false;
+};
 
 /// One transfer. run() executes on a transfer thread; accept_response() and cancel() come from
 /// the GUI thread while it runs.

@@ -83,7 +83,8 @@ struct LanPeer
 class FileRootPolicy
 {
 public:
-    /// root is created when missing; symbolic links in it are resolved once here.
+    /// root is created when missing and made private to this user (0700); symbolic links in it
+    /// are resolved once here.
     explicit FileRootPolicy(const QString &root);
 
     /// The default root: "Quorvel_Dosyalar" in the user's home folder.

@@ -84,7 +84,7 @@ void RemoteSessionWidget::_fill_monitors_once(const QJsonValue &monitors)
     QVector<os_bridge::MonitorInfo> listed;
     for (const QJsonValue &entry : list) {
         os_bridge::MonitorInfo monitor;
-        monitor.index = entry.toObject().value(QLatin1String("index")).toInt(0);
+        monitor.index = session_messages::read_monitor_index(entry);
         listed.append(monitor);
         m_ui.cmb_monitor->addItem(
             QStringLiteral("Ekran ") + QString::number(monitor.index + 1), monitor.index);

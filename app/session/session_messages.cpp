@@ -1,5 +1,6 @@
 #include "app/session/session_messages.h"
 
+#include <limits>
 #include <mutex>
 
 #include <QImage>
@@ -8,6 +9,8 @@
 #include <QJsonParseError>
 #include <QMetaType>
 #include <QTextCodec>
+
+#include "components/crypto_protocol.h"
 
 namespace session_messages {
 
@@ -39,7 +42,7 @@ QVector<int> monitor_indexes(const QJsonValue &value)
     QVector<int> indexes;
     const QJsonArray list = value.toArray();
     for (const QJsonValue &monitor : list)
-        indexes.append(monitor.toObject().value(QStringLiteral("index")).toInt(0));
+        indexes.append(read_monitor_index(monitor));
     return indexes;
 }
 
@@ -49,7 +52,9 @@ FileEntry read_file_entry(const Record &record)
     entry.name = shown_text(record, QStringLiteral("name"), QString());
     entry.path = shown_text(record, QStringLiteral("path"), QString());
     entry.is_dir = record.value(QStringLiteral("is_dir")).toBool(false);
-    entry.size = static_cast<qint64>(number_or(record, QStringLiteral("size"), 0));
+    // The host's figure is only shown; one beyond any file size reads as unknown (0).
+    entry.size = crypto_protocol::json_integer_or(
+        record.value(QStringLiteral("size")), 0, std::numeric_limits<qint64>::max(), 0);
     return entry;
 }
 
@@ -106,6 +111,12 @@ QString clip_to_code_points(const QString &text, int max_chars)
         units += pair ? 2 : 1;
     }
     return text.left(units);
+}
+
+int read_monitor_index(const QJsonValue &monitor)
+{
+    return int(crypto_protocol::json_integer_or(
+        monitor.toObject().value(QStringLiteral("index")), 0, 0xffff, 0));
 }
 
 SystemInfo read_system_info(const Record &record)

@@ -95,6 +95,9 @@ struct UnattendedSetupResponse
 // Readers of what the host sends: every missing or mistyped key reads as its default, since
 // these records only feed the display.
 SystemInfo read_system_info(const Record &record);
+/// The index of one entry of "monitors": 0 to 65535 (frame headers carry 16 bits), 0 when it
+/// is missing or anything else.
+int read_monitor_index(const QJsonValue &monitor);
 FileResponse read_file_response(const Record &record);
 CommandResponse read_command_response(const Record &record);
 /// requested_name stands in for a missing device_name (the caller passes the peer's name when

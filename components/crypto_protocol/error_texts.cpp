@@ -31,6 +31,9 @@ QString reason_text(ErrorReason reason)
                               "tekrar deneyin.");
     case ErrorReason::Storage:
         return QStringLiteral("Güvenlik verileri diske yazılamadı.");
+    case ErrorReason::SessionPasswordRetired:
+        return QStringLiteral("Oturum şifresi çok sayıda hatalı deneme nedeniyle devre dışı "
+                              "bırakıldı; karşı taraftan yeni şifre isteyin.");
     case ErrorReason::Other:
         break;
     }

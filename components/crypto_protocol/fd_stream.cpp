@@ -60,20 +60,40 @@ void FdStream::read_exact(void *buf, size_t len, const Deadline &deadline)
     }
 }
 
+size_t FdStream::send_some(const char *p, size_t len, const Deadline &deadline)
+{
+    // With a deadline the write must not block past it, so it never waits inside send().
+    const int flags = MSG_NOSIGNAL | (deadline ? MSG_DONTWAIT : 0);
+    wait_ready(POLLOUT, deadline);
+    const ssize_t n = ::send(m_fd, p, len, flags);
+    if (n > 0)
+        return size_t(n);
+    if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+        throw security_error(ErrorReason::ConnectionLost);
+    return 0;
+}
+
 void FdStream::write_all(const void *buf, size_t len, const Deadline &deadline)
 {
     const auto *p = static_cast<const char *>(buf);
-    // With a deadline the write must not block past it, so it never waits inside send().
-    const int flags = MSG_NOSIGNAL | (deadline ? MSG_DONTWAIT : 0);
     while (len > 0) {
-        wait_ready(POLLOUT, deadline);
-        const ssize_t n = ::send(m_fd, p, len, flags);
-        if (n > 0) {
-            p += n;
-            len -= size_t(n);
-        } else if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-            throw security_error(ErrorReason::ConnectionLost);
-        }
+        const size_t n = send_some(p, len, deadline);
+        p += n;
+        len -= n;
+    }
+}
+
+void FdStream::write_all_while_moving(
+    const void *buf, size_t len, std::chrono::milliseconds stall_limit)
+{
+    const auto *p = static_cast<const char *>(buf);
+    auto deadline = std::chrono::steady_clock::now() + stall_limit;
+    while (len > 0) {
+        const size_t n = send_some(p, len, deadline);
+        if (n > 0)
+            deadline = std::chrono::steady_clock::now() + stall_limit;
+        p += n;
+        len -= n;
     }
 }
 

@@ -23,12 +23,17 @@ public:
     void read_exact(void *buf, size_t len, const Deadline &deadline = std::nullopt);
     /// Writes all of buf or throws SecurityError.
     void write_all(const void *buf, size_t len, const Deadline &deadline = std::nullopt);
+    /// Writes all of buf, however long that takes while the peer keeps taking bytes; throws
+    /// SecurityError (time-out) when it takes none for stall_limit.
+    void write_all_while_moving(const void *buf, size_t len, std::chrono::milliseconds stall_limit);
     /// shutdown(2) both directions; the descriptor stays open until destruction, so a thread
     /// still inside read or write never sees it reused.
     void shutdown() noexcept;
 
 private:
     void wait_ready(short events, const Deadline &deadline);
+    /// Waits for room and sends what fits; returns the bytes sent (0 when interrupted).
+    size_t send_some(const char *p, size_t len, const Deadline &deadline);
 
     int m_fd = -1;
 };

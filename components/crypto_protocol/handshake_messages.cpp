@@ -223,6 +223,8 @@ int refusal_code(ErrorReason reason)
         return 4;
     case ErrorReason::ProtocolError:
         return 5;
+    case ErrorReason::SessionPasswordRetired:
+        return 6;
     default:
         return 2;
     }
@@ -239,6 +241,8 @@ ErrorReason refusal_reason(int code)
         return ErrorReason::Timeout;
     case 5:
         return ErrorReason::ProtocolError;
+    case 6:
+        return ErrorReason::SessionPasswordRetired;
     default:
         return ErrorReason::RefusedByHost;
     }

@@ -14,14 +14,6 @@
 
 namespace crypto_protocol {
 
-namespace {
-
-// The client asks its user about our fingerprint between the hellos and its signature, so
-// that step may take as long as a person needs to compare two strings.
-constexpr auto TRUST_PROMPT_WAIT = std::chrono::seconds(120);
-
-} // namespace
-
 class HostLogin::Private
 {
 public:
@@ -49,6 +41,9 @@ public:
     QString client_fingerprint;
     LoginRequest request;
     std::vector<std::unique_ptr<Spake2>> exchanges;
+    bool offer_session = true;
+    bool offer_unattended = true;
+    ErrorReason mismatch = ErrorReason::WrongPassword;
     bool authenticated = false;
     bool finished = false;
 };
@@ -69,7 +64,9 @@ void HostLogin::Private::exchange_hellos()
 
 void HostLogin::Private::read_client_auth()
 {
-    link.set_timeout(handshake_timeout + TRUST_PROMPT_WAIT);
+    // The client's user may be comparing our fingerprint now. We do not hold the connection
+    // open for a person: a client whose user answers late reconnects with the answer.
+    link.set_timeout(handshake_timeout);
     const ClientAuth auth = ClientAuth::parse(link.expect_record(REC_CLIENT_AUTH, false));
     if (!IdentitySigner::verify(
             auth.identity_key, client_signed_message(transcript), auth.signature))
@@ -82,10 +79,11 @@ void HostLogin::Private::read_client_auth()
 PakeOffer HostLogin::Private::offer_secrets()
 {
     std::vector<std::pair<int, PasswordVerifier>> secrets;
-    if (!session_password.isEmpty())
+    if (offer_session && !session_password.isEmpty())
         secrets.emplace_back(
             SLOT_SESSION, SessionSecretCache::instance().verifier_for(session_password));
-    if (const std::optional<PasswordVerifier> unattended = identity.unattended_verifier())
+    if (const std::optional<PasswordVerifier> unattended = identity.unattended_verifier();
+        unattended && offer_unattended)
         secrets.emplace_back(SLOT_UNATTENDED, *unattended);
 
     PakeOffer offer;
@@ -105,12 +103,20 @@ MatchedSecret HostLogin::Private::check_reply(const PakeOffer &offer)
     if (reply.answers.size() != offer.secrets.size())
         throw protocol_error();
     // Every answer is checked, so the time taken does not tell which secret matched. The
-    // session password wins a tie: it is the one that asks the local user for approval.
+    // session password wins a tie: it is the one that asks the local user for approval. An
+    // answer that is not a usable element is a mismatch like any other: ending the login in
+    // another way would tell a guesser something about the password.
     int matched = -1;
     for (int i = 0; i < offer.secrets.size(); ++i) {
         Spake2 &spake = *exchanges.at(size_t(i));
-        spake.finish(reply.answers.at(i).element);
-        if (spake.peer_confirmation_valid(reply.answers.at(i).confirmation) && matched < 0)
+        bool valid = false;
+        try {
+            spake.finish(reply.answers.at(i).element);
+            valid = spake.peer_confirmation_valid(reply.answers.at(i).confirmation);
+        } catch (const SecurityError &) {
+            valid = false;
+        }
+        if (valid && matched < 0)
             matched = i;
     }
     if (matched < 0)
@@ -164,13 +170,13 @@ LoginRequest HostLogin::authenticate()
         d->link.set_timeout(d->handshake_timeout);
         const PakeOffer offer = d->offer_secrets();
         if (offer.secrets.isEmpty()) {
-            refuse(ErrorReason::WrongPassword);
+            refuse(d->mismatch);
             return d->request;
         }
         d->link.send_record(REC_PAKE_OFFER, offer.encode());
         d->request.matched = d->check_reply(offer);
         if (d->request.matched == MatchedSecret::None) {
-            refuse(ErrorReason::WrongPassword);
+            refuse(d->mismatch);
             return d->request;
         }
         const ClientInfo info = ClientInfo::parse(d->link.expect_record(REC_CLIENT_INFO, false));
@@ -181,6 +187,14 @@ LoginRequest HostLogin::authenticate()
         d->link.shutdown();
         throw;
     }
+}
+
+void HostLogin::restrict_offer(
+    bool session_password, bool unattended_password, ErrorReason mismatch)
+{
+    d->offer_session = session_password;
+    d->offer_unattended = unattended_password;
+    d->mismatch = mismatch;
 }
 
 ChannelPtr HostLogin::admit(const QString &granted_mode)

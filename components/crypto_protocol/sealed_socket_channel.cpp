@@ -17,6 +17,9 @@ namespace {
 // notice to leave; after that the channel closes without it rather than hang the caller.
 constexpr auto NOTICE_LOCK_WAIT = std::chrono::milliseconds(500);
 constexpr auto NOTICE_SEND_WAIT = std::chrono::milliseconds(1000);
+// A peer that takes no byte of a frame for this long has stopped reading. The send fails and
+// the channel closes, so every other sender waiting for the lock is let go as well.
+constexpr auto DEFAULT_SEND_STALL_LIMIT = std::chrono::milliseconds(10000);
 
 } // namespace
 
@@ -26,6 +29,7 @@ SealedSocketChannel::SealedSocketChannel(std::unique_ptr<FdStream> stream,
     : m_stream(std::move(stream))
     , m_sealer(std::move(sealer))
     , m_opener(std::move(opener))
+    , m_send_stall_limit(DEFAULT_SEND_STALL_LIMIT)
     , m_peer_name(peer.name)
     , m_peer(peer)
 {
@@ -83,7 +87,8 @@ void SealedSocketChannel::send_packet(int type, const QByteArray &payload)
         throw channel_closed_error();
     const QByteArray frame = m_sealer->seal(type, payload);
     try {
-        m_stream->write_all(frame.constData(), size_t(frame.size()));
+        m_stream->write_all_while_moving(
+            frame.constData(), size_t(frame.size()), m_send_stall_limit.load());
     } catch (const SecurityError &) {
         // Part of the frame may be on the wire; nothing sent after it could be read.
         fail_closed();
@@ -125,6 +130,11 @@ bool SealedSocketChannel::lock_send_within(std::chrono::milliseconds wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+void SealedSocketChannel::set_send_stall_limit(std::chrono::milliseconds limit)
+{
+    m_send_stall_limit = limit;
 }
 
 bool SealedSocketChannel::closed() const

@@ -1,7 +1,8 @@
 // SealedSocketChannel - the open session channel: sealed frames over a connected socket.
 // One reader (recv_packet) and any number of writers; sends are serialised by one lock, so
 // frames never interleave and the send counter matches the order on the wire. close() from
-// any thread shuts the socket down, which wakes a blocked reader or writer at once.
+// any thread shuts the socket down, which wakes a blocked reader or writer at once. A send
+// that the peer stops taking fails after the stall limit and closes the channel.
 #pragma once
 
 #include <atomic>
@@ -46,6 +47,9 @@ public:
     QString peer_fingerprint() const override;
     QString session_mode() const override;
 
+    /// How long a send may make no progress before the channel gives up on the peer.
+    void set_send_stall_limit(std::chrono::milliseconds limit);
+
 private:
     Packet read_frame();
     /// Closes and rethrows the SecurityError being handled. Call only from a catch block.
@@ -59,6 +63,7 @@ private:
     std::mutex m_send_mutex;
     std::mutex m_recv_mutex;
     std::atomic<bool> m_closed{false};
+    std::atomic<std::chrono::milliseconds> m_send_stall_limit;
     mutable std::mutex m_name_mutex;
     QString m_peer_name;
     const PeerInfo m_peer;

@@ -1,7 +1,7 @@
+#include <limits>
 #include <stdexcept>
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 
 #include "components/file_transfer.h"
@@ -10,19 +10,7 @@ namespace file_transfer {
 
 namespace {
 
-// Removes the partial file unless the download got as far as keeping it.
-struct PartialFile
-{
-    QFile file;
-    bool keep = false;
-    ~PartialFile()
-    {
-        if (!keep) {
-            file.close();
-            file.remove();
-        }
-    }
-};
+constexpr qint64 ANY_SIZE = std::numeric_limits<qint64>::max();
 
 } // namespace
 
@@ -49,18 +37,18 @@ QJsonObject AcknowledgedDownload::transfer()
     start.insert(QStringLiteral("op"), QStringLiteral("download"));
     start.insert(QStringLiteral("path"), m_remote_path);
     const QJsonObject info = request(start);
-    const qint64 size = qint64(info.value(QStringLiteral("size")).toDouble(-1));
+    const std::optional<qint64> size =
+        crypto_protocol::json_integer(info.value(QStringLiteral("size")), 0, ANY_SIZE);
     const QByteArray expected =
         QByteArray::fromHex(info.value(QStringLiteral("sha256")).toString().toLatin1());
-    if (size < 0 || expected.size() != 32)
+    if (!size || expected.size() != 32)
         throw std::runtime_error("Karşı taraf dosya bilgisini eksik gönderdi.");
 
-    PartialFile partial;
-    partial.file.setFileName(partial_file_path(m_local_folder, m_name, transfer_id()));
-    if (!partial.file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    PartialFile partial(m_local_folder);
+    if (!partial.is_open())
         throw std::runtime_error("Dosya yerel klasöre yazılamıyor.");
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (qint64 received = 0; received < size;) {
+    for (qint64 received = 0; received < *size;) {
         QJsonObject chunk;
         chunk.insert(QStringLiteral("op"), QStringLiteral("download_chunk"));
         chunk.insert(QStringLiteral("offset"), double(received));
@@ -68,21 +56,20 @@ QJsonObject AcknowledgedDownload::transfer()
         const QJsonObject reply = request(chunk);
         const QByteArray data =
             QByteArray::fromBase64(reply.value(QStringLiteral("data")).toString().toLatin1());
-        if (qint64(reply.value(QStringLiteral("offset")).toDouble(-1)) != received || data.isEmpty()
-            || received + data.size() > size)
+        const qint64 offset = crypto_protocol::json_integer_or(
+            reply.value(QStringLiteral("offset")), 0, ANY_SIZE, -1);
+        if (offset != received || data.isEmpty() || received + data.size() > *size)
             throw std::runtime_error("Aktarım sırası bozuldu; dosya kaydedilmedi.");
-        if (partial.file.write(data) != data.size())
+        if (!partial.write(data))
             throw std::runtime_error("Dosya yazılamadı (disk dolu olabilir).");
         hash.addData(data);
         received += data.size();
     }
-    partial.file.close();
     if (hash.result() != expected)
         throw std::runtime_error("SHA-256 doğrulaması başarısız; dosya kaydedilmedi.");
     const QString target = unused_file_path(m_local_folder, m_name);
-    if (!QFile::rename(partial.file.fileName(), target))
+    if (!partial.commit(target))
         throw std::runtime_error("Dosya hedef adına taşınamadı.");
-    partial.keep = true;
     QJsonObject result;
     result.insert(QStringLiteral("path"), target);
     return result;

@@ -4,9 +4,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include <QRandomGenerator>
-
 #include "components/file_transfer.h"
+#include "components/file_transfer/random_token.h"
 
 namespace file_transfer {
 
@@ -21,25 +20,13 @@ struct AcknowledgedTransfer::Private
     std::deque<QJsonObject> replies;
 };
 
-namespace {
-
-QString new_id()
-{
-    quint32 words[4];
-    QRandomGenerator::system()->fillRange(words);
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
-}
-
-} // namespace
-
 AcknowledgedTransfer::AcknowledgedTransfer(
     crypto_protocol::ChannelPtr channel, const QString &operation)
     : d(std::make_unique<Private>())
 {
     d->channel = std::move(channel);
     d->operation = operation;
-    d->id = new_id();
+    d->id = random_token();
 }
 
 AcknowledgedTransfer::~AcknowledgedTransfer() = default;

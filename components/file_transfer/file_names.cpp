@@ -22,10 +22,18 @@ QString unused_file_path(const QString &folder, const QString &name)
     return candidate;
 }
 
-QString partial_file_path(const QString &folder, const QString &name, const QString &transfer_id)
+bool is_valid_transfer_id(const QString &id)
 {
-    return folder + QStringLiteral("/.") + name + QLatin1Char('.') + transfer_id.left(16)
-        + QStringLiteral(".part");
+    if (id.isEmpty() || id.size() > 64)
+        return false;
+    for (const QChar c : id) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
+            || u == '_' || u == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 } // namespace file_transfer

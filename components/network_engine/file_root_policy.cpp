@@ -1,5 +1,8 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include "components/network_engine.h"
 
@@ -10,6 +13,9 @@ FileRootPolicy::FileRootPolicy(const QString &root)
     QDir().mkpath(root);
     const QString canonical = QFileInfo(root).canonicalFilePath();
     m_root = canonical.isEmpty() ? QDir::cleanPath(QFileInfo(root).absoluteFilePath()) : canonical;
+    // What operators send lands here: only this user may list or read it, and a root made
+    // earlier with the default umask is tightened as well.
+    ::chmod(QFile::encodeName(m_root).constData(), 0700);
 }
 
 QString FileRootPolicy::default_root()

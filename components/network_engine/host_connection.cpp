@@ -15,6 +15,7 @@ using namespace crypto_protocol;
 
 namespace {
 
+// Each step's bound; the whole login is bounded by LOGIN_DEADLINE on top.
 constexpr std::chrono::milliseconds HANDSHAKE_TIMEOUT{10000};
 
 // Asks the approval callback on a thread of its own and waits at most the approval time-out,
@@ -45,6 +46,17 @@ bool ask_approval(const std::atomic<bool> &stopping, std::chrono::milliseconds t
     return false;
 }
 
+// What a client that matched nothing is told: a temporary password that was retired says so,
+// rather than leave its user retyping a right password.
+ErrorReason mismatch_reason(const LoginRateLimiter::Charge &charge)
+{
+    if (charge.session_retired)
+        return ErrorReason::SessionPasswordRetired;
+    if (charge.unattended_withheld)
+        return ErrorReason::RateLimited;
+    return ErrorReason::WrongPassword;
+}
+
 QString secret_name(MatchedSecret m)
 {
     return m == MatchedSecret::Unattended ? QStringLiteral("kalıcı parola")
@@ -56,29 +68,9 @@ QString secret_name(MatchedSecret m)
 void R17HostServer::State::serve_connection(Connection *conn, int fd, const QString &peer_ip)
 {
     try {
-        const bool offer_session = limiter.session_password_usable();
-        HostLogin login(fd, identity, offer_session ? policy(&State::session_password) : QString(),
-            HANDSHAKE_TIMEOUT);
+        HostLogin login(fd, identity, policy(&State::session_password), HANDSHAKE_TIMEOUT);
         login.handshake();
-        const QString device = login.client_device_id();
-        if (!limiter.allowed(peer_ip)) {
-            login.refuse(ErrorReason::RateLimited);
-            audit.record(QStringLiteral("SECURITY"), QStringLiteral("Giriş denemesi engellendi"),
-                QStringLiteral("IP=%1 | Cihaz=%2 | Çok fazla hatalı parola").arg(peer_ip, device));
-        } else {
-            const LoginRequest req = login.authenticate();
-            if (req.matched == MatchedSecret::None) {
-                const bool locked = limiter.record_failure(peer_ip);
-                audit.record(QStringLiteral("SECURITY"),
-                    QStringLiteral("Hatalı parola ile giriş denemesi"),
-                    QStringLiteral("IP=%1 | Cihaz=%2%3")
-                        .arg(peer_ip, device,
-                            locked ? QStringLiteral(" | Adres geçici olarak engellendi")
-                                   : QString()));
-            } else {
-                admit_or_refuse(conn, login, req, device, peer_ip);
-            }
-        }
+        check_password(conn, login, login.client_device_id(), peer_ip);
     } catch (const std::exception &e) {
         audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen bağlantı kurulamadı"),
             {{QStringLiteral("IP"), peer_ip}, {QString(), QString::fromUtf8(e.what())}});
@@ -90,10 +82,51 @@ void R17HostServer::State::serve_connection(Connection *conn, int fd, const QStr
     conn->done = true;
 }
 
+void R17HostServer::State::check_password(
+    Connection *conn, HostLogin &login, const QString &device, const QString &peer_ip)
+{
+    // Charged before the offer goes out: a guess counts whether its answer matches, does not,
+    // is malformed or never comes.
+    const LoginRateLimiter::Charge charge = limiter.charge(
+        peer_ip, !policy(&State::session_password).isEmpty(), identity.unattended_enabled());
+    if (!charge.granted) {
+        login.refuse(ErrorReason::RateLimited);
+        audit.record(QStringLiteral("SECURITY"), QStringLiteral("Giriş denemesi engellendi"),
+            QStringLiteral("IP=%1 | Cihaz=%2 | Çok fazla hatalı parola").arg(peer_ip, device));
+        return;
+    }
+    login.restrict_offer(charge.session, charge.unattended, mismatch_reason(charge));
+    LoginRequest req;
+    try {
+        req = login.authenticate();
+    } catch (...) {
+        limiter.settle(charge, false);
+        throw;
+    }
+    if (req.matched == MatchedSecret::None) {
+        const bool locked = limiter.settle(charge, false);
+        audit.record(QStringLiteral("SECURITY"), QStringLiteral("Hatalı parola ile giriş denemesi"),
+            QStringLiteral("IP=%1 | Cihaz=%2%3%4")
+                .arg(peer_ip, device,
+                    charge.session_retired ? QStringLiteral(" | Geçici parola devre dışı")
+                                           : QString(),
+                    locked ? QStringLiteral(" | Adres geçici olarak engellendi") : QString()));
+        return;
+    }
+    limiter.settle(charge, true);
+    if (!promote_to_session(conn)) {
+        login.refuse(ErrorReason::RefusedByHost);
+        audit.record(QStringLiteral("SECURITY"), QStringLiteral("Gelen bağlantı onaylanmadı"),
+            {{QStringLiteral("IP"), peer_ip}, {QStringLiteral("Cihaz"), device},
+                {QString(), QStringLiteral("Oturum sınırı dolu")}});
+        return;
+    }
+    admit_or_refuse(conn, login, req, device, peer_ip);
+}
+
 void R17HostServer::State::admit_or_refuse(Connection *conn, HostLogin &login,
     const LoginRequest &req, const QString &device, const QString &peer_ip)
 {
-    limiter.record_success(peer_ip);
     const QString mode =
         R17HostServer::clamp_mode(req.requested_mode, policy(&State::host_allowed_mode));
     const ApprovalCallback approval = policy(&State::on_approval_request);

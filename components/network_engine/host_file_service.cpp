@@ -1,5 +1,7 @@
 #include "components/network_engine/host_file_service.h"
 
+#include <limits>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -29,9 +31,27 @@ QJsonObject reply(const QJsonObject &request, bool ok, const QString &error = QS
     return r;
 }
 
+constexpr qint64 ANY_SIZE = std::numeric_limits<qint64>::max();
+
 QString outside_root_text()
 {
     return QStringLiteral("Bu yol aktarım klasörünün dışında; erişim reddedildi.");
+}
+
+QString bad_id_text()
+{
+    return QStringLiteral(
+        "Geçersiz aktarım kimliği: 1-64 karakter, yalnızca A-Z, a-z, 0-9, \"_\" ve \"-\".");
+}
+
+// A missing length asks for the most one chunk carries, and so does a larger one; anything
+// but a positive integer is refused (0).
+qint64 chunk_length(const QJsonValue &asked)
+{
+    if (asked.isUndefined())
+        return HostFileService::MAX_CHUNK_BYTES;
+    return std::min<qint64>(
+        crypto_protocol::json_integer_or(asked, 1, ANY_SIZE, 0), HostFileService::MAX_CHUNK_BYTES);
 }
 
 QJsonObject entry_json(const os_bridge::DirectoryEntry &e)
@@ -51,11 +71,8 @@ HostFileService::HostFileService(const FileRootPolicy &policy)
 {
 }
 
-HostFileService::~HostFileService()
-{
-    for (const QString &id : m_uploads.keys())
-        drop_upload(id);
-}
+// Open uploads remove their temporary files as they go.
+HostFileService::~HostFileService() = default;
 
 QJsonObject HostFileService::handle(const QJsonObject &request)
 {
@@ -114,12 +131,15 @@ bool HostFileService::may_open_another() const
 QJsonObject HostFileService::upload(const QJsonObject &request)
 {
     const QString id = request.value(K_ID).toString();
+    if (!file_transfer::is_valid_transfer_id(id))
+        return reply(request, false, bad_id_text());
     const QString name = request.value(QStringLiteral("name")).toString();
-    const qint64 size = qint64(request.value(QStringLiteral("size")).toDouble(-1));
+    const std::optional<qint64> size =
+        crypto_protocol::json_integer(request.value(QStringLiteral("size")), 0, ANY_SIZE);
     const QByteArray sha =
         QByteArray::fromHex(request.value(QStringLiteral("sha256")).toString().toLatin1());
-    if (id.isEmpty() || m_uploads.contains(id) || !file_transfer::is_plain_file_name(name)
-        || size < 0 || sha.size() != 32)
+    if (m_uploads.contains(id) || !file_transfer::is_plain_file_name(name) || !size
+        || sha.size() != 32)
         return reply(request, false, QStringLiteral("Geçersiz yükleme isteği."));
     if (!may_open_another())
         return reply(request, false, QStringLiteral("Aynı anda çok fazla aktarım var."));
@@ -132,15 +152,16 @@ QJsonObject HostFileService::upload(const QJsonObject &request)
 
     auto up = std::make_shared<Upload>();
     up->final_path = file_transfer::unused_file_path(*folder, name);
-    up->size = size;
+    up->size = *size;
     up->sha256 = sha;
-    // Written under a hidden temporary name and renamed only once its digest is verified.
-    up->file = std::make_unique<QFile>(file_transfer::partial_file_path(*folder, name, id));
-    if (!up->file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written under a hidden temporary name of the service's own making and renamed only once
+    // its digest is verified; the peer's transfer_id only keys the upload.
+    up->file = std::make_unique<file_transfer::PartialFile>(*folder);
+    if (!up->file->is_open())
         return reply(request, false, QStringLiteral("Dosya hedef klasöre yazılamıyor."));
     m_uploads.insert(id, up);
-    if (size == 0)
-        return finish_upload(id, *up);
+    if (*size == 0)
+        return finish_upload(request, *up);
     QJsonObject r = reply(request, true);
     r.insert(K_PATH, up->final_path);
     return r;
@@ -153,40 +174,39 @@ QJsonObject HostFileService::upload_chunk(const QJsonObject &request)
     if (it == m_uploads.end())
         return reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
     Upload &up = **it;
-    const qint64 offset = qint64(request.value(QStringLiteral("offset")).toDouble(-1));
+    const qint64 offset =
+        crypto_protocol::json_integer_or(request.value(QStringLiteral("offset")), 0, ANY_SIZE, -1);
     const QByteArray data =
         QByteArray::fromBase64(request.value(QStringLiteral("data")).toString().toLatin1());
     if (offset != up.received || data.size() > MAX_CHUNK_BYTES
         || up.received + data.size() > up.size) {
-        drop_upload(id);
+        m_uploads.erase(it);
         return reply(request, false, QStringLiteral("Aktarım sırası bozuldu; dosya kaydedilmedi."));
     }
-    if (up.file->write(data) != data.size()) {
-        drop_upload(id);
+    if (!up.file->write(data)) {
+        m_uploads.erase(it);
         return reply(request, false, QStringLiteral("Dosya yazılamadı (disk dolu olabilir)."));
     }
     up.hash.addData(data);
     up.received += data.size();
     if (up.received == up.size)
-        return finish_upload(id, up);
+        return finish_upload(request, up);
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("received"), double(up.received));
     return r;
 }
 
-QJsonObject HostFileService::finish_upload(const QString &id, Upload &up)
+// Answers the request that completed the upload: the last chunk, or an empty file's upload.
+QJsonObject HostFileService::finish_upload(const QJsonObject &request, Upload &up)
 {
-    QJsonObject request;
-    request.insert(K_OP, QStringLiteral("upload_chunk"));
-    request.insert(K_ID, id);
-    up.file->close();
+    const QString id = request.value(K_ID).toString();
     if (up.hash.result() != up.sha256) {
-        drop_upload(id);
+        m_uploads.remove(id);
         return reply(
             request, false, QStringLiteral("SHA-256 doğrulaması başarısız; dosya kaydedilmedi."));
     }
-    if (!QFile::rename(up.file->fileName(), up.final_path)) {
-        drop_upload(id);
+    if (!up.file->commit(up.final_path)) {
+        m_uploads.remove(id);
         return reply(request, false, QStringLiteral("Dosya hedef adına taşınamadı."));
     }
     QJsonObject r = reply(request, true);
@@ -198,19 +218,12 @@ QJsonObject HostFileService::finish_upload(const QString &id, Upload &up)
     return r;
 }
 
-void HostFileService::drop_upload(const QString &id)
-{
-    const std::shared_ptr<Upload> up = m_uploads.take(id);
-    if (!up)
-        return;
-    up->file->close();
-    up->file->remove();
-}
-
 QJsonObject HostFileService::download(const QJsonObject &request)
 {
     const QString id = request.value(K_ID).toString();
-    if (id.isEmpty() || m_downloads.contains(id))
+    if (!file_transfer::is_valid_transfer_id(id))
+        return reply(request, false, bad_id_text());
+    if (m_downloads.contains(id))
         return reply(request, false, QStringLiteral("Geçersiz indirme isteği."));
     if (!may_open_another())
         return reply(request, false, QStringLiteral("Aynı anda çok fazla aktarım var."));
@@ -242,10 +255,10 @@ QJsonObject HostFileService::download_chunk(const QJsonObject &request)
     if (it == m_downloads.end())
         return reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
     Download &down = **it;
-    const qint64 offset = qint64(request.value(QStringLiteral("offset")).toDouble(-1));
-    const int length =
-        std::min(request.value(QStringLiteral("length")).toInt(MAX_CHUNK_BYTES), MAX_CHUNK_BYTES);
-    if (offset < 0 || offset > down.size || length <= 0 || !down.file->seek(offset)) {
+    const qint64 offset =
+        crypto_protocol::json_integer_or(request.value(QStringLiteral("offset")), 0, down.size, -1);
+    const qint64 length = chunk_length(request.value(QStringLiteral("length")));
+    if (offset < 0 || length <= 0 || !down.file->seek(offset)) {
         m_downloads.remove(id);
         return reply(request, false, QStringLiteral("Geçersiz indirme konumu."));
     }

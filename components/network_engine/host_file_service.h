@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 
+#include "components/file_transfer.h"
 #include "components/network_engine.h"
 
 namespace network_engine {
@@ -32,7 +33,7 @@ public:
 private:
     struct Upload
     {
-        std::unique_ptr<QFile> file;
+        std::unique_ptr<file_transfer::PartialFile> file;
         QString final_path;
         qint64 size = 0;
         qint64 received = 0;
@@ -51,8 +52,7 @@ private:
     QJsonObject upload_chunk(const QJsonObject &request);
     QJsonObject download(const QJsonObject &request);
     QJsonObject download_chunk(const QJsonObject &request);
-    QJsonObject finish_upload(const QString &id, Upload &up);
-    void drop_upload(const QString &id);
+    QJsonObject finish_upload(const QJsonObject &request, Upload &up);
     bool may_open_another() const;
 
     const FileRootPolicy &m_policy;

@@ -15,6 +15,15 @@ namespace network_engine {
 
 class HostSession;
 
+/// Admitted operators (waiting for approval or in session) served at once.
+inline constexpr int MAX_SESSIONS = 32;
+/// Logins in progress at once, and from one peer address. A new login past either budget
+/// cuts off the oldest one in its way, so idle sockets cannot keep a real operator out.
+inline constexpr int MAX_PENDING_LOGINS = 16;
+inline constexpr int MAX_PENDING_PER_ADDRESS = 2;
+/// From the accepted socket to the checked password; approval has its own bound.
+inline constexpr std::chrono::milliseconds LOGIN_DEADLINE{10000};
+
 struct R17HostServer::State
 {
     State(crypto_protocol::DeviceIdentity &id, AuditLogger &log, const QString &password)
@@ -51,14 +60,24 @@ struct R17HostServer::State
     int wake_pipe[2] = {-1, -1};
     std::thread accept_thread;
 
+    /// Where a connection is: logging in (no password proven yet), admitted (password proven,
+    /// waiting for approval or in session), or cut off and ending.
+    enum class Stage { Login, Admitted, Ending };
+
     struct Connection
     {
         std::thread thread;
-        int fd = -1; // shut down by stop() to abort a login in progress
+        int fd = -1; // shut down by stop() or an eviction to abort a login in progress
         QString client_id;
+        QString peer_ip;
+        Stage stage = Stage::Login;
+        std::chrono::steady_clock::time_point started;
         std::shared_ptr<HostSession> session;
         SessionInfo info;
         bool done = false;
+
+        /// Ends a login in progress; call with connections_mutex held.
+        void cut_off();
     };
     mutable std::mutex connections_mutex; // guards connections
     std::list<Connection> connections;
@@ -82,7 +101,16 @@ struct R17HostServer::State
     void set_relay_status(const QString &status, const QString &detail);
     /// Runs a connection that arrived on fd (accepted, or joined through the relay).
     void spawn_connection(int fd, const QString &client_id, const QString &peer_ip);
+    /// Cuts off logins in progress so that a new one from peer_ip fits its budgets. Call with
+    /// connections_mutex held.
+    void make_room_for_login(const QString &peer_ip);
+    /// Cuts off logins that have run past the login deadline.
+    void expire_logins();
+    /// Moves a login whose password matched to the admitted sessions; false when they are full.
+    bool promote_to_session(Connection *conn);
     void serve_connection(Connection *conn, int fd, const QString &peer_ip);
+    void check_password(Connection *conn, crypto_protocol::HostLogin &login, const QString &device,
+        const QString &peer_ip);
     void admit_or_refuse(Connection *conn, crypto_protocol::HostLogin &login,
         const crypto_protocol::LoginRequest &req, const QString &device, const QString &peer_ip);
     void reap_finished();

@@ -1,5 +1,7 @@
 #include "components/network_engine/host_session.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QJsonDocument>
 
@@ -304,14 +306,46 @@ void HostSession::send_telemetry()
     m_channel->send_json(MSG_SYS_INFO, info);
 }
 
+bool HostSession::post(int type, const QJsonObject &record)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_wake_mutex);
+        if (m_ending || m_channel->closed() || m_outbox.size() >= size_t(MAX_OUTBOX))
+            return false;
+        m_outbox.emplace_back(type, record);
+    }
+    m_wake.notify_all();
+    return true;
+}
+
+std::optional<std::deque<std::pair<int, QJsonObject>>> HostSession::wait_for_work(qint64 until_ms)
+{
+    std::unique_lock<std::mutex> lock(m_wake_mutex);
+    m_wake.wait_for(
+        lock, std::chrono::milliseconds(std::max<qint64>(0, until_ms - now_ms())), [this] {
+            return m_ending || !m_outbox.empty();
+        });
+    if (m_ending || m_channel->closed())
+        return std::nullopt;
+    std::deque<std::pair<int, QJsonObject>> posted;
+    posted.swap(m_outbox);
+    return posted;
+}
+
 void HostSession::heartbeat()
 {
+    // This thread is also the sender of posted messages: if the operator stops reading, only
+    // this session waits, and the channel's send deadline ends it.
     qint64 next_ping = now_ms() + PING_INTERVAL_MS;
+    qint64 next_telemetry = now_ms();
     try {
-        std::unique_lock<std::mutex> lock(m_wake_mutex);
-        while (!m_ending && !m_channel->closed()) {
-            lock.unlock();
+        while (const auto posted = wait_for_work(next_telemetry)) {
+            for (const auto &[type, record] : *posted)
+                m_channel->send_json(type, record);
+            if (now_ms() < next_telemetry)
+                continue;
             send_telemetry();
+            next_telemetry = now_ms() + TELEMETRY_INTERVAL_MS;
             if (now_ms() >= next_ping) {
                 m_channel->send_packet(MSG_PING, QByteArray::number(now_ms()));
                 next_ping = now_ms() + PING_INTERVAL_MS;
@@ -320,10 +354,6 @@ void HostSession::heartbeat()
                 stop(QStringLiteral("Operatörden yanıt gelmedi; bağlantı kapatıldı."));
                 return;
             }
-            lock.lock();
-            m_wake.wait_for(lock, std::chrono::milliseconds(TELEMETRY_INTERVAL_MS), [this] {
-                return m_ending;
-            });
         }
     } catch (const std::exception &) {
         m_channel->close();

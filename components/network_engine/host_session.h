@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <QJsonObject>
@@ -41,6 +43,8 @@ public:
     static constexpr int TELEMETRY_INTERVAL_MS = 3000;
     static constexpr int PING_INTERVAL_MS = 10000;
     static constexpr int MAX_CLIPBOARD_CHARS = 65536;
+    /// Messages posted for the session's sender and not yet sent; further ones are refused.
+    static constexpr int MAX_OUTBOX = 64;
 
     HostSession(crypto_protocol::ChannelPtr channel, const QString &client_id, const QString &mode,
         HostSessionContext context);
@@ -52,6 +56,9 @@ public:
     void run();
     /// Ends the session from any thread.
     void stop(const QString &reason);
+    /// Hands a message to the session's own sender and returns at once, so a caller never
+    /// waits on an operator's network. False when the session is ending or too far behind.
+    bool post(int type, const QJsonObject &record);
 
     const crypto_protocol::ChannelPtr &channel() const { return m_channel; }
     const QString &mode() const { return m_mode; }
@@ -65,6 +72,9 @@ private:
     void on_command(const QJsonObject &record);
     void on_set_unattended(const QJsonObject &record);
     void heartbeat();
+    /// Waits until a message is posted, the session ends or the deadline passes; returns the
+    /// posted messages, or nothing once the session ends.
+    std::optional<std::deque<std::pair<int, QJsonObject>>> wait_for_work(qint64 until_ms);
     void send_telemetry();
 
     crypto_protocol::ChannelPtr m_channel;
@@ -83,7 +93,8 @@ private:
     std::atomic<qint64> m_last_heard_ms{0};
     std::mutex m_wake_mutex;
     std::condition_variable m_wake;
-    bool m_ending = false;
+    bool m_ending = false; // guarded by m_wake_mutex, as is the outbox
+    std::deque<std::pair<int, QJsonObject>> m_outbox;
 };
 
 } // namespace network_engine

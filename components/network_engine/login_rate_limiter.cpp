@@ -4,6 +4,120 @@
 
 namespace network_engine {
 
+namespace {
+
+// Past this many remembered addresses, the calm ones are dropped: a sender that rotates its
+// source address must not make the table grow without bound.
+constexpr int PRUNE_ABOVE_PEERS = 1024;
+constexpr int MAX_STRIKES = 8;
+
+} // namespace
+
+void LoginRateLimiter::forget_old(Peer &peer, Clock::time_point now)
+{
+    peer.failures.erase(std::remove_if(peer.failures.begin(), peer.failures.end(),
+                            [&](Clock::time_point t) {
+                                return now - t >= WINDOW;
+                            }),
+        peer.failures.end());
+    // Forgiveness counts from the end of the last lock-out, one strike per quiet period.
+    while (
+        peer.strikes > 0 && now >= peer.locked_until && now - peer.calm_since >= ESCALATION_DECAY) {
+        --peer.strikes;
+        peer.calm_since += ESCALATION_DECAY;
+    }
+}
+
+void LoginRateLimiter::lock_out(Peer &peer, Clock::time_point now)
+{
+    const std::chrono::seconds length = std::min(MAX_LOCKOUT, FIRST_LOCKOUT * (1 << peer.strikes));
+    peer.strikes = std::min(MAX_STRIKES, peer.strikes + 1);
+    peer.locked_until = now + length;
+    peer.calm_since = peer.locked_until;
+    peer.failures.clear();
+}
+
+void LoginRateLimiter::drain_unattended(Clock::time_point now)
+{
+    if (m_unattended_failures == 0) {
+        m_unattended_drained = now;
+        return;
+    }
+    const auto steps = (now - m_unattended_drained) / UNATTENDED_DECAY;
+    const int forgiven = int(std::min<decltype(steps)>(steps, m_unattended_failures));
+    m_unattended_failures -= forgiven;
+    m_unattended_drained += forgiven * UNATTENDED_DECAY;
+}
+
+void LoginRateLimiter::prune_calm_peers(Clock::time_point now)
+{
+    if (m_peers.size() <= PRUNE_ABOVE_PEERS)
+        return;
+    for (auto it = m_peers.begin(); it != m_peers.end();) {
+        forget_old(*it, now);
+        const bool calm = it->failures.isEmpty() && it->in_flight == 0 && it->strikes == 0
+            && it->locked_until <= now;
+        it = calm ? m_peers.erase(it) : std::next(it);
+    }
+}
+
+LoginRateLimiter::Charge LoginRateLimiter::charge(
+    const QString &address, bool want_session, bool want_unattended, Clock::time_point now)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    prune_calm_peers(now);
+    Charge c;
+    c.address = address;
+    Peer &peer = m_peers[address];
+    forget_old(peer, now);
+    if (peer.locked_until > now || peer.failures.size() + peer.in_flight >= FAILURES_PER_WINDOW)
+        return c;
+    c.granted = true;
+    c.session_generation = m_session_generation;
+    if (want_session) {
+        c.session = m_session_failures + m_session_in_flight < SESSION_PASSWORD_BUDGET;
+        c.session_retired = m_session_failures >= SESSION_PASSWORD_BUDGET;
+    }
+    if (want_unattended) {
+        drain_unattended(now);
+        c.unattended = m_unattended_failures + m_unattended_in_flight < UNATTENDED_BUDGET;
+        c.unattended_withheld = !c.unattended;
+    }
+    if (!c.session && !c.unattended)
+        return c; // nothing will be checked, so nothing is charged
+    ++peer.in_flight;
+    m_session_in_flight += c.session ? 1 : 0;
+    m_unattended_in_flight += c.unattended ? 1 : 0;
+    return c;
+}
+
+bool LoginRateLimiter::settle(const Charge &c, bool success, Clock::time_point now)
+{
+    if (!c.granted || (!c.session && !c.unattended))
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const bool same_password = c.session_generation == m_session_generation;
+    if (c.session && same_password) {
+        --m_session_in_flight;
+        m_session_failures += success ? 0 : 1;
+    }
+    if (c.unattended) {
+        --m_unattended_in_flight;
+        drain_unattended(now);
+        m_unattended_failures += success ? 0 : 1;
+    }
+    Peer &peer = m_peers[c.address];
+    peer.in_flight = std::max(0, peer.in_flight - 1);
+    if (success)
+        return false;
+    forget_old(peer, now);
+    peer.failures.append(now);
+    if (peer.failures.size() < FAILURES_PER_WINDOW)
+        return false;
+    lock_out(peer, now);
+    return true;
+}
+
 bool LoginRateLimiter::allowed(const QString &address, Clock::time_point now)
 {
     return lockout_left(address, now).count() == 0;
@@ -18,32 +132,6 @@ std::chrono::seconds LoginRateLimiter::lockout_left(const QString &address, Cloc
     return std::chrono::ceil<std::chrono::seconds>(it->locked_until - now);
 }
 
-bool LoginRateLimiter::record_failure(const QString &address, Clock::time_point now)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_session_failures;
-    Peer &peer = m_peers[address];
-    peer.failures.erase(std::remove_if(peer.failures.begin(), peer.failures.end(),
-                            [&](Clock::time_point t) {
-                                return now - t >= WINDOW;
-                            }),
-        peer.failures.end());
-    peer.failures.append(now);
-    if (peer.failures.size() < FAILURES_PER_WINDOW)
-        return false;
-    // Each lock-out doubles the next one, so a patient guesser gains nothing by waiting.
-    peer.locked_until = now + peer.next_lockout;
-    peer.next_lockout = std::min(MAX_LOCKOUT, peer.next_lockout * 2);
-    peer.failures.clear();
-    return true;
-}
-
-void LoginRateLimiter::record_success(const QString &address)
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_peers.remove(address);
-}
-
 bool LoginRateLimiter::session_password_usable() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -53,7 +141,10 @@ bool LoginRateLimiter::session_password_usable() const
 void LoginRateLimiter::session_password_renewed()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    // Attempts still running were made against the old password; they no longer count.
+    ++m_session_generation;
     m_session_failures = 0;
+    m_session_in_flight = 0;
 }
 
 } // namespace network_engine

@@ -11,6 +11,10 @@ using namespace crypto_protocol;
 namespace {
 
 constexpr int CONNECT_TIMEOUT_MS = 5000;
+// The host gives a whole login a few seconds and does not wait while our user compares its
+// fingerprint. An answer slower than this may find the connection closed: then we connect
+// again, with the accepted fingerprint, so the user is not asked twice.
+constexpr auto SLOW_TRUST_ANSWER = std::chrono::seconds(3);
 
 struct Endpoint
 {
@@ -193,6 +197,33 @@ ChannelPtr connect_by_id(const ConnectRequest &r, const QString &id)
     throw wrong_device ? *wrong_device : *unreachable;
 }
 
+/// What the user answered about the host's fingerprint, and whether it came late.
+struct TrustAnswer
+{
+    std::optional<QString> accepted;
+    bool slow = false;
+};
+
+// Asks the request's trust callback and notes the answer.
+std::function<bool(const QString &, const QString &)> noting_trust(
+    const ConnectRequest &r, TrustAnswer &answer)
+{
+    return [&r, &answer](const QString &device_id, const QString &fingerprint) {
+        const auto asked = std::chrono::steady_clock::now();
+        const bool trusted = r.trust_callback && r.trust_callback(device_id, fingerprint);
+        answer.slow = std::chrono::steady_clock::now() - asked >= SLOW_TRUST_ANSWER;
+        if (trusted)
+            answer.accepted = fingerprint;
+        return trusted;
+    };
+}
+
+bool host_gave_up_waiting(const TrustAnswer &answer, const SecurityError &e)
+{
+    return answer.accepted && answer.slow
+        && (e.reason() == ErrorReason::ConnectionLost || e.reason() == ErrorReason::Timeout);
+}
+
 } // namespace
 
 ChannelPtr connect_to_remote_device(const ConnectRequest &r)
@@ -203,15 +234,27 @@ ChannelPtr connect_to_remote_device(const ConnectRequest &r)
     const bool by_id = id.size() == 9 && std::all_of(id.begin(), id.end(), [](QChar c) {
         return c.isDigit();
     });
+    TrustAnswer answer;
+    ConnectRequest noted = r;
+    noted.trust_callback = noting_trust(r, answer);
     ChannelPtr channel;
-    if (by_id) {
-        channel = connect_by_id(r, id);
-    } else {
-        const Endpoint to = parse_address(r.target_input);
-        report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
-        const int fd = connect_tcp(to);
-        report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
-        channel = open_client_channel(fd, login_options(r));
+    try {
+        if (by_id) {
+            channel = connect_by_id(noted, id);
+        } else {
+            const Endpoint to = parse_address(r.target_input);
+            report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
+            const int fd = connect_tcp(to);
+            report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
+            channel = open_client_channel(fd, login_options(noted));
+        }
+    } catch (const SecurityError &e) {
+        if (!host_gave_up_waiting(answer, e))
+            throw;
+        report(r, QStringLiteral("Parmak izi onaylandı; yeniden bağlanılıyor..."));
+        ConnectRequest again = r;
+        again.expected_fingerprint = answer.accepted;
+        return connect_to_remote_device(again);
     }
     report(
         r, QStringLiteral("Bağlantı kuruldu: %1").arg(format_device_id(channel->peer_device_id())));

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -14,7 +16,9 @@ namespace network_engine {
 
 namespace {
 
-constexpr int MAX_CONNECTIONS = 32;
+// Logins cut off but not yet ended still hold a thread; past this many entries in all a new
+// connection is closed at once.
+constexpr int MAX_TRACKED = MAX_SESSIONS + 2 * MAX_PENDING_LOGINS;
 
 QString peer_address(const sockaddr_in &addr)
 {
@@ -38,20 +42,79 @@ void R17HostServer::State::reap_finished()
     }
 }
 
+void R17HostServer::State::Connection::cut_off()
+{
+    stage = Stage::Ending;
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR); // the login fails at its next read or write
+}
+
+void R17HostServer::State::make_room_for_login(const QString &peer_ip)
+{
+    // Oldest first: connections are appended in the order they arrived.
+    int pending = 0;
+    int from_peer = 0;
+    for (const Connection &c : connections) {
+        if (c.stage == Stage::Login) {
+            ++pending;
+            from_peer += c.peer_ip == peer_ip ? 1 : 0;
+        }
+    }
+    for (Connection &c : connections) {
+        if (c.stage != Stage::Login)
+            continue;
+        const bool same_peer = c.peer_ip == peer_ip;
+        if (pending < MAX_PENDING_LOGINS && !(same_peer && from_peer >= MAX_PENDING_PER_ADDRESS))
+            continue;
+        c.cut_off();
+        --pending;
+        from_peer -= same_peer ? 1 : 0;
+        if (pending < MAX_PENDING_LOGINS && from_peer < MAX_PENDING_PER_ADDRESS)
+            return;
+    }
+}
+
+void R17HostServer::State::expire_logins()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(connections_mutex);
+    for (Connection &c : connections) {
+        if (c.stage == Stage::Login && now - c.started >= LOGIN_DEADLINE)
+            c.cut_off();
+    }
+}
+
+bool R17HostServer::State::promote_to_session(Connection *conn)
+{
+    std::lock_guard<std::mutex> lock(connections_mutex);
+    if (conn->stage != Stage::Login)
+        return false; // cut off meanwhile
+    const auto admitted = std::count_if(connections.begin(), connections.end(), [](auto &c) {
+        return c.stage == Stage::Admitted && !c.done;
+    });
+    if (admitted >= MAX_SESSIONS)
+        return false;
+    conn->stage = Stage::Admitted;
+    return true;
+}
+
 void R17HostServer::State::spawn_connection(
     int fd, const QString &client_id, const QString &peer_ip)
 {
     std::lock_guard<std::mutex> lock(connections_mutex);
-    if (int(connections.size()) >= MAX_CONNECTIONS || stopping.load()) {
+    if (int(connections.size()) >= MAX_TRACKED || stopping.load()) {
         ::close(fd);
         return;
     }
+    make_room_for_login(peer_ip);
     connections.emplace_back();
     Connection *conn = &connections.back();
     // A second descriptor of the same socket lets stop() abort a login without racing the
     // login's own close of fd.
     conn->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     conn->client_id = client_id;
+    conn->peer_ip = peer_ip;
+    conn->started = std::chrono::steady_clock::now();
     conn->thread = std::thread([this, conn, fd, peer_ip] {
         serve_connection(conn, fd, peer_ip);
     });
@@ -62,6 +125,7 @@ void R17HostServer::State::accept_loop()
     while (!stopping.load()) {
         pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
         if (::poll(fds, 2, 1000) <= 0) {
+            expire_logins();
             reap_finished();
             continue;
         }
@@ -71,6 +135,7 @@ void R17HostServer::State::accept_loop()
         socklen_t len = sizeof from;
         const int fd =
             ::accept4(listen_fd, reinterpret_cast<sockaddr *>(&from), &len, SOCK_CLOEXEC);
+        expire_logins();
         if (fd < 0)
             continue;
         reap_finished();
@@ -309,12 +374,7 @@ bool R17HostServer::send_chat(const QString &client_id, const QString &text)
     chat.insert(QStringLiteral("sender"), m_state->identity.device_name());
     chat.insert(QStringLiteral("text"), text);
     chat.insert(QStringLiteral("time"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
-    try {
-        session->channel()->send_json(crypto_protocol::MSG_CHAT, chat);
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return session->post(crypto_protocol::MSG_CHAT, chat);
 }
 
 void R17HostServer::send_clipboard(const QString &text)
@@ -329,13 +389,10 @@ void R17HostServer::send_clipboard(const QString &text)
     }
     QJsonObject clip;
     clip.insert(QStringLiteral("text"), text.left(HostSession::MAX_CLIPBOARD_CHARS * 2));
-    for (const auto &s : targets) {
-        try {
-            s->channel()->send_json(crypto_protocol::MSG_CLIPBOARD, clip);
-        } catch (const std::exception &) {
-            // That operator is leaving; the others still get the text.
-        }
-    }
+    // Posted, not sent: an operator that stopped reading holds up neither the caller (the
+    // host's GUI thread) nor the other operators.
+    for (const auto &s : targets)
+        s->post(crypto_protocol::MSG_CLIPBOARD, clip);
 }
 
 const FileRootPolicy &R17HostServer::file_policy() const

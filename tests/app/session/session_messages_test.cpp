@@ -42,6 +42,22 @@ TEST(SessionMessages, SystemInfoTakesFirstAddressAndMonitorIndexes)
     EXPECT_EQ(info.cpu_percent, 0); // a mistyped figure shows as the default
 }
 
+TEST(SessionMessages, MonitorIndexesOutsideSixteenBitsReadAsZero)
+{
+    // The panel labels a monitor index + 1: an index near INT_MAX used to overflow there.
+    const struct
+    {
+        const char *index;
+        int read;
+    } rows[] = {{"0", 0}, {"65535", 65535}, {"65536", 0}, {"2147483647", 0},
+        {"-9223372036854775808", 0}, {"1e300", 0}, {"1.5", 0}, {"-1", 0}, {"\"3\"", 0}};
+    for (const auto &row : rows) {
+        const QByteArray json = QByteArray(R"({"monitors":[{"index":)") + row.index + "}]}";
+        EXPECT_EQ(msg::read_system_info(parsed(json.constData())).monitors, QVector<int>{row.read})
+            << row.index;
+    }
+}
+
 TEST(SessionMessages, FileResponseEntriesFillMissingKeys)
 {
     const msg::FileResponse resp = msg::read_file_response(

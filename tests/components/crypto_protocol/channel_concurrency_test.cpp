@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "components/crypto_protocol.h"
+#include "components/crypto_protocol/sealed_socket_channel.h"
 #include "loopback_login.h"
 
 using namespace crypto_protocol;
@@ -108,6 +109,39 @@ TEST(ChannelConcurrency, PeerNameIsReadAndWrittenFromSeveralThreads)
     for (std::thread &t : threads)
         t.join();
     EXPECT_TRUE(channel->peer_name().startsWith(QStringLiteral("Ad ")));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChannelConcurrency, APeerThatStopsReadingFailsTheSendAndFreesTheOtherSenders)
+{
+    OpenPair pair;
+    ASSERT_TRUE(pair.out.client && pair.out.host);
+    auto *sealed = dynamic_cast<SealedSocketChannel *>(pair.out.host.get());
+    ASSERT_NE(sealed, nullptr);
+    sealed->set_send_stall_limit(std::chrono::milliseconds(300));
+    ChannelPtr host = pair.out.host;
+
+    // The client never reads; the socket buffers fill and the senders stall on them.
+    auto flood = [host] {
+        try {
+            for (int i = 0; i < 100000; ++i)
+                host->send_packet(MSG_VIDEO_FRAME, QByteArray(64 * 1024, 'v'));
+        } catch (const SecurityError &) {
+            return true;
+        }
+        return false;
+    };
+    auto first = std::async(std::launch::async, flood);
+    auto second = std::async(std::launch::async, flood);
+    // Generous bound: without a send deadline both would block for as long as the peer lives.
+    ASSERT_EQ(first.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(second.get());
+    EXPECT_TRUE(host->closed());
 }
 
 } // namespace

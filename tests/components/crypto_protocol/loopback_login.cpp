@@ -31,7 +31,7 @@ ClientLoginOptions trusting_client(
 }
 
 LoginOutcome run_login(int client_fd, int host_fd, const ClientLoginOptions &options,
-    const TestDevice &host, const QString &session_password, HostPolicy policy)
+    const TestDevice &host, const QString &session_password, HostPolicy policy, HostPrepare prepare)
 {
     LoginOutcome out;
     auto host_side = std::async(std::launch::async, [&] {
@@ -40,6 +40,8 @@ LoginOutcome run_login(int client_fd, int host_fd, const ClientLoginOptions &opt
             login.handshake();
             out.host_handshake_done = true;
             out.host_seen_client_id = login.client_device_id();
+            if (prepare)
+                prepare(login);
             out.request = login.authenticate();
             if (out.request.matched != MatchedSecret::None)
                 out.host =

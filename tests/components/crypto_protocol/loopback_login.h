@@ -37,10 +37,13 @@ struct LoginOutcome
 crypto_protocol::ClientLoginOptions trusting_client(const TestDevice &client,
     const QString &password, const QString &mode = QStringLiteral("full"));
 
+/// Called on the host's login after its handshake, before authenticate().
+using HostPrepare = std::function<void(crypto_protocol::HostLogin &)>;
+
 /// Runs the client on this thread and the host on another; both bounded in time.
 LoginOutcome run_login(int client_fd, int host_fd,
     const crypto_protocol::ClientLoginOptions &options, const TestDevice &host,
-    const QString &session_password, HostPolicy policy = {});
+    const QString &session_password, HostPolicy policy = {}, HostPrepare prepare = {});
 
 /// Two devices and a channel pair opened between them over a socket pair.
 struct OpenPair

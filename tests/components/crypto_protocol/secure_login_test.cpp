@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include "components/crypto_protocol.h"
+#include "components/crypto_protocol/handshake_messages.h"
 #include "frame_relay.h"
 #include "loopback_login.h"
+#include "scripted_client.h"
 
 using namespace crypto_protocol;
 
@@ -268,6 +270,81 @@ TEST_F(SecureLogin, GarbageFromEitherSideIsAProtocolErrorNotACrash)
         o.handshake_timeout = std::chrono::seconds(2);
         EXPECT_THROW(open_client_channel(cfd, o), SecurityError);
         ::close(fake_host);
+    }
+}
+
+struct HostileReplyCase
+{
+    const char *name;
+    ScriptedClient::ReplyMaker reply;
+    /// Whether authenticate() returns a mismatch (true) or throws (malformed input).
+    bool plain_mismatch;
+    ErrorReason client_sees;
+};
+
+TEST_F(SecureLogin, AnAnswerThatDoesNotMatchIsAMismatchWhateverItsShape)
+{
+    // pA = w·M with the right password makes the host's share the identity element. It must
+    // end like any wrong guess: a different ending would confirm the password for free.
+    const HostileReplyCase cases[] = {
+        {"blinding only, right password",
+            [](const PakeOffer &o) {
+                return ScriptedClient::blinding_only_reply(o, SESSION_PASSWORD);
+            },
+            true, ErrorReason::WrongPassword},
+        {"blinding only, wrong password",
+            [](const PakeOffer &o) {
+                return ScriptedClient::blinding_only_reply(o, QStringLiteral("yanlis"));
+            },
+            true, ErrorReason::WrongPassword},
+        {"not a group element",
+            [](const PakeOffer &o) {
+                PakeReply r;
+                for (int i = 0; i < o.secrets.size(); ++i)
+                    r.answers.append(PakeAnswer{QByteArray(32, '\xff'), QByteArray(32, 'c')});
+                return r.encode();
+            },
+            true, ErrorReason::WrongPassword},
+        {"no answers",
+            [](const PakeOffer &) {
+                return QByteArray(1, '\0');
+            },
+            false, ErrorReason::ConnectionLost},
+    };
+    for (const HostileReplyCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto [cfd, hfd] = socket_pair();
+        auto host_side = std::async(std::launch::async, [&, fd = hfd]() -> std::optional<bool> {
+            HostLogin login(fd, *host.identity, SESSION_PASSWORD, std::chrono::seconds(10));
+            try {
+                login.handshake();
+                return login.authenticate().matched == MatchedSecret::None;
+            } catch (const SecurityError &) {
+                return std::nullopt;
+            }
+        });
+        EXPECT_EQ(ScriptedClient(cfd, *client.identity).run(c.reply), c.client_sees);
+        ASSERT_EQ(host_side.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_EQ(host_side.get(), c.plain_mismatch ? std::optional<bool>(true) : std::nullopt);
+    }
+}
+
+TEST_F(SecureLogin, ARetiredSessionPasswordIsNotOfferedAndTheClientIsToldWhy)
+{
+    // With the unattended password still offered, and with nothing left to offer at all.
+    for (const bool unattended : {true, false}) {
+        SCOPED_TRACE(unattended);
+        auto [cfd, hfd] = socket_pair();
+        const LoginOutcome out = run_login(cfd, hfd, trusting_client(client, SESSION_PASSWORD),
+            host, SESSION_PASSWORD, {}, [unattended](HostLogin &login) {
+                login.restrict_offer(false, unattended, ErrorReason::SessionPasswordRetired);
+            });
+        EXPECT_EQ(out.request.matched, MatchedSecret::None);
+        const SecurityError e = security_error_of(out.client_error);
+        EXPECT_EQ(e.reason(), ErrorReason::SessionPasswordRetired);
+        EXPECT_EQ(e.message(),
+            QStringLiteral("Oturum şifresi çok sayıda hatalı deneme nedeniyle devre dışı "
+                           "bırakıldı; karşı taraftan yeni şifre isteyin."));
     }
 }
 

@@ -122,6 +122,7 @@ TEST_F(FileTransferTest, UploadArrivesWholeInTheRemoteFolder)
     AcknowledgedUpload up(
         channel, local.filePath(QStringLiteral("rapor.bin")), root + QStringLiteral("/gelen"));
     EXPECT_EQ(up.operation(), QStringLiteral("upload"));
+    EXPECT_TRUE(is_valid_transfer_id(up.transfer_id())) << up.transfer_id().toStdString();
     const QJsonObject result = run(up);
     ASSERT_TRUE(result.value(QStringLiteral("ok")).toBool())
         << result.value(QStringLiteral("error")).toString().toStdString();
@@ -144,6 +145,10 @@ TEST_F(FileTransferTest, DownloadIsVerifiedAndNeverReplacesALocalFile)
         local.filePath(QStringLiteral("özet (1).pdf")));
     EXPECT_EQ(read_all(local.filePath(QStringLiteral("özet (1).pdf"))), data);
     EXPECT_EQ(read_all(local.filePath(QStringLiteral("özet.pdf"))), QByteArray("eski"));
+    EXPECT_EQ(QFileInfo(local.filePath(QStringLiteral("özet (1).pdf"))).permissions()
+            & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QFile::Permissions())
+        << "written owner-only from the start";
 }
 
 TEST_F(FileTransferTest, NamesAndFoldersOutsideAreRefused)

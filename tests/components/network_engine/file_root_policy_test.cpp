@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "components/network_engine.h"
 
@@ -69,4 +70,23 @@ TEST(FileRootPolicy, MissingRootIsCreated)
     QTemporaryDir tmp;
     const FileRootPolicy policy(tmp.filePath(QStringLiteral("a/b/Quorvel_Dosyalar")));
     EXPECT_TRUE(QFileInfo(policy.root()).isDir());
+}
+
+TEST(FileRootPolicy, RootIsPrivateToTheUser)
+{
+    QTemporaryDir tmp;
+    const auto mode = [](const QString &path) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    const mode_t old_mask = ::umask(022);
+    const FileRootPolicy created(tmp.filePath(QStringLiteral("yeni")));
+    EXPECT_EQ(mode(created.root()), 0700);
+
+    const QString existing = tmp.filePath(QStringLiteral("eski"));
+    ASSERT_TRUE(QDir().mkdir(existing));
+    ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0755), 0);
+    const FileRootPolicy tightened(existing);
+    EXPECT_EQ(mode(existing), 0700);
+    ::umask(old_mask);
 }

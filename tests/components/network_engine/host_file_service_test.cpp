@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "components/network_engine/host_file_service.h"
 
@@ -25,6 +27,12 @@ QJsonObject req(std::initializer_list<QPair<QString, QJsonValue>> kv)
 QString sha_hex(const QByteArray &data)
 {
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+int mode_of(const QString &path)
+{
+    struct stat st = {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 QByteArray read_all(const QString &path)
@@ -84,6 +92,7 @@ TEST_F(HostFiles, UploadIsVerifiedAndNeverReplacesAFile)
 
     r = upload(QStringLiteral("t3"), QStringLiteral("bos.txt"), QByteArray(), 4);
     EXPECT_TRUE(r.value("done").toBool());
+    EXPECT_EQ(r.value("op").toString(), QStringLiteral("upload")) << "the reply repeats its op";
     EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/bos.txt")));
 }
 
@@ -167,4 +176,127 @@ TEST_F(HostFiles, MkdirAndUnknownOps)
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("/Yeni Klasör")).isDir());
     r = service->handle(req({{"op", "list"}, {"path", "../"}}));
     EXPECT_FALSE(r.value("ok").toBool());
+}
+
+TEST_F(HostFiles, HostileTransferIdsAreRefusedAndNothingLeavesTheRoot)
+{
+    // With a folder named ".n." in the root, an id spliced into the temporary name used to
+    // walk out of the root: root/.n./../../x.part.
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral(".n.")));
+    const QString victim = tmp.path() + QStringLiteral("/x.part");
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("önceki içerik");
+    v.close();
+    const auto outside = [this] {
+        return QDir(tmp.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    const QStringList before = outside();
+
+    const QVector<QJsonValue> hostile = {QStringLiteral("/../../x"), QStringLiteral(".."),
+        QStringLiteral("a/b"), QString(), QString(65, QLatin1Char('a')),
+        QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("çalışma"),
+        QStringLiteral("a\\b"), QStringLiteral("a b"), QStringLiteral("x.part"), 7.0, QJsonValue()};
+    const QString refused =
+        QStringLiteral("Geçersiz aktarım kimliği: 1-64 karakter, yalnızca A-Z, a-z, 0-9, \"_\" ve "
+                       "\"-\".");
+    for (const QJsonValue &id : hostile) {
+        const std::string shown =
+            QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact).toStdString();
+        QJsonObject r = service->handle(req({{"op", "upload"}, {"transfer_id", id}, {"name", "n"},
+            {"folder", ""}, {"size", 1.0}, {"sha256", sha_hex("z")}}));
+        EXPECT_FALSE(r.value("ok").toBool()) << shown;
+        EXPECT_EQ(r.value("error").toString(), refused) << shown;
+        r = service->handle(req({{"op", "upload_chunk"}, {"transfer_id", id}, {"offset", 0.0},
+            {"data", QString::fromLatin1(QByteArray("z").toBase64())}}));
+        EXPECT_FALSE(r.value("ok").toBool()) << shown;
+        r = service->handle(req({{"op", "download"}, {"transfer_id", id}, {"path", ".n."}}));
+        EXPECT_EQ(r.value("error").toString(), refused) << shown;
+    }
+    EXPECT_EQ(outside(), before);
+    EXPECT_EQ(read_all(victim), QByteArray("önceki içerik"));
+    EXPECT_TRUE(QDir(root + QStringLiteral("/.n."))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+
+    for (const QString &id : {QString(64, QLatin1Char('z')), QStringLiteral("A-z_09"),
+             QStringLiteral("-"), QStringLiteral("..").replace(QLatin1Char('.'), '_')}) {
+        const QJsonObject r = upload(id, id + QStringLiteral(".txt"), id.toUtf8(), 8);
+        EXPECT_TRUE(r.value("done").toBool()) << id.toStdString();
+        EXPECT_EQ(read_all(root + QLatin1Char('/') + id + QStringLiteral(".txt")), id.toUtf8());
+    }
+    EXPECT_EQ(outside(), before);
+}
+
+TEST_F(HostFiles, NumbersOutsideTheirRangeAreRefused)
+{
+    // JSON numbers are doubles: none of these may reach an integer cast unchecked.
+    const QVector<QJsonValue> bad = {-9223372036854775808.0, 9223372036854775808.0, 1e300, -1e300,
+        0.5, 1.5, -1.0, QStringLiteral("1"), QJsonValue(true), QJsonValue()};
+    for (const QJsonValue &n : bad) {
+        const std::string shown =
+            QJsonDocument(QJsonArray{n}).toJson(QJsonDocument::Compact).toStdString();
+        QJsonObject r = service->handle(req({{"op", "upload"}, {"transfer_id", "s"},
+            {"name", "s.bin"}, {"folder", ""}, {"size", n}, {"sha256", sha_hex("zz")}}));
+        EXPECT_EQ(r.value("error").toString(), QStringLiteral("Geçersiz yükleme isteği.")) << shown;
+
+        r = service->handle(req({{"op", "upload"}, {"transfer_id", "o"}, {"name", "o.bin"},
+            {"folder", ""}, {"size", 2.0}, {"sha256", sha_hex("zz")}}));
+        ASSERT_TRUE(r.value("ok").toBool());
+        r = service->handle(req({{"op", "upload_chunk"}, {"transfer_id", "o"}, {"offset", n},
+            {"data", QString::fromLatin1(QByteArray("z").toBase64())}}));
+        EXPECT_EQ(r.value("error").toString(),
+            QStringLiteral("Aktarım sırası bozuldu; dosya kaydedilmedi."))
+            << shown;
+    }
+    EXPECT_TRUE(
+        QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << "every refused upload removed its temporary file";
+
+    QFile f(root + QStringLiteral("/d.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(100, 'd'));
+    f.close();
+    const QVector<QJsonValue> bad_offsets = bad + QVector<QJsonValue>{QJsonValue::Undefined};
+    const QVector<QJsonValue> bad_lengths = bad + QVector<QJsonValue>{0.0};
+    for (const char *key : {"offset", "length"}) {
+        for (const QJsonValue &n : key == QLatin1String("offset") ? bad_offsets : bad_lengths) {
+            const std::string shown =
+                key + QJsonDocument(QJsonArray{n}).toJson(QJsonDocument::Compact).toStdString();
+            QJsonObject r =
+                service->handle(req({{"op", "download"}, {"transfer_id", "g"}, {"path", "d.bin"}}));
+            ASSERT_TRUE(r.value("ok").toBool());
+            QJsonObject chunk = req({{"op", "download_chunk"}, {"transfer_id", "g"},
+                {"offset", 0.0}, {"length", 10.0}});
+            chunk.insert(QLatin1String(key), n); // Undefined removes the key
+            r = service->handle(chunk);
+            EXPECT_EQ(r.value("error").toString(), QStringLiteral("Geçersiz indirme konumu."))
+                << shown;
+        }
+    }
+    QJsonObject r =
+        service->handle(req({{"op", "download"}, {"transfer_id", "g"}, {"path", "d.bin"}}));
+    r = service->handle(req({{"op", "download_chunk"}, {"transfer_id", "g"}, {"offset", 101.0}}));
+    EXPECT_FALSE(r.value("ok").toBool()) << "an offset past the end";
+}
+
+TEST_F(HostFiles, UploadsAreOwnerOnlyAndNamedByTheService)
+{
+    const mode_t old_mask = ::umask(022);
+    QJsonObject r = service->handle(req({{"op", "upload"}, {"transfer_id", "gizli"},
+        {"name", "gizli.txt"}, {"folder", ""}, {"size", 4.0}, {"sha256", sha_hex("abcd")}}));
+    ASSERT_TRUE(r.value("ok").toBool());
+    const QFileInfoList partial =
+        QDir(root).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(partial.size(), 1);
+    EXPECT_FALSE(partial[0].fileName().contains(QLatin1String("gizli")))
+        << "neither the peer's id nor its name goes into the temporary name";
+    EXPECT_EQ(mode_of(partial[0].filePath()), 0600);
+    r = service->handle(req({{"op", "upload_chunk"}, {"transfer_id", "gizli"}, {"offset", 0.0},
+        {"data", QString::fromLatin1(QByteArray("abcd").toBase64())}}));
+    ASSERT_TRUE(r.value("done").toBool());
+    EXPECT_EQ(mode_of(root + QStringLiteral("/gizli.txt")), 0600);
+    EXPECT_EQ(mode_of(root), 0700);
+    ::umask(old_mask);
 }
