@@ -67,6 +67,8 @@ enum class ErrorReason {
     Storage,
     /// The host stopped accepting its temporary password after too many wrong guesses.
     SessionPasswordRetired,
+    /// The host admits only the operator device that prepared it (its key lock).
+    ControllerKeyRequired,
 };
 
 /// A failure of the channel, the handshake or the stores. what() is UTF-8 Turkish text for the
