@@ -33,24 +33,31 @@ if not errorlevel 1 (
     call :wait_stopped
 )
 
+rem "if errorlevel" rather than "||": some command interpreters misreport copy's result there.
 if not exist "%DEST%" mkdir "%DEST%"
-copy /y "%PKG%windows\service-host.exe" "%DEST%\" >nul || goto :copy_failed
-copy /y "%PKG%windows\R17_Remote_Agent.exe" "%DEST%\" >nul || goto :copy_failed
-copy /y "%PKG%agent_preset.json" "%DEST%\" >nul || goto :copy_failed
+copy /y "%PKG%windows\service-host.exe" "%DEST%\" >nul
+if errorlevel 1 goto :copy_failed
+copy /y "%PKG%windows\R17_Remote_Agent.exe" "%DEST%\" >nul
+if errorlevel 1 goto :copy_failed
+copy /y "%PKG%agent_preset.json" "%DEST%\" >nul
+if errorlevel 1 goto :copy_failed
 rem The preset and the programs: the system and administrators only.
 icacls "%DEST%" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F *S-1-5-32-544:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX >nul 2>&1
 icacls "%DEST%\agent_preset.json" /inheritance:r /grant:r *S-1-5-18:F *S-1-5-32-544:F >nul 2>&1
 
 sc query Quorvel >nul 2>&1
 if errorlevel 1 (
-    sc create Quorvel binPath= "\"%DEST%\service-host.exe\"" start= auto obj= LocalSystem DisplayName= "Quorvel" >nul || goto :service_failed
+    sc create Quorvel binPath= "\"%DEST%\service-host.exe\"" start= auto obj= LocalSystem DisplayName= "Quorvel" >nul
+    if errorlevel 1 goto :service_failed
 ) else (
-    sc config Quorvel binPath= "\"%DEST%\service-host.exe\"" start= auto obj= LocalSystem >nul || goto :service_failed
+    sc config Quorvel binPath= "\"%DEST%\service-host.exe\"" start= auto obj= LocalSystem >nul
+    if errorlevel 1 goto :service_failed
 )
 rem SoftwareSASGeneration 1: services may send Ctrl+Alt+Del.
 reg add "HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System" /v SoftwareSASGeneration /t REG_DWORD /d 1 /f >nul 2>&1
 if errorlevel 1 echo UYARI: Ctrl+Alt+Del izni ayarlanamadi; kilit ekraninda Ctrl+Alt+Del gonderilemeyebilir.
-sc start Quorvel >nul || goto :service_failed
+sc start Quorvel >nul
+if errorlevel 1 goto :service_failed
 
 echo Quorvel hizmeti kuruldu ve baslatildi: %DEST%
 echo Bilgisayar yeniden basladiginda hizmet kendiliginden calisir.
