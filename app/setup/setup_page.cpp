@@ -52,6 +52,16 @@ QFrame *make_card(const char *object_name, QVBoxLayout **layout, const QMargins 
     return card;
 }
 
+// Both cards of the row: the same frame, margins and title style, in their own colour.
+QFrame *make_titled_card(QVBoxLayout **layout, const QString &title, const char *color)
+{
+    QFrame *card = make_card("CardFrame", layout, QMargins(20, 18, 20, 18));
+    (*layout)->setSpacing(12);
+    (*layout)->addWidget(make_label(title,
+        QStringLiteral("color: %1; font-size: 16px; font-weight: 700;").arg(QLatin1String(color))));
+    return card;
+}
+
 // Paths and component texts go into the boxes as they are, never read as markup.
 void show_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
 {
@@ -91,10 +101,8 @@ void SetupPage::_build_tab_agent_builder()
 QFrame *SetupPage::_build_package_card()
 {
     QVBoxLayout *bv = nullptr;
-    QFrame *builder_card = make_card("CardFrame", &bv, QMargins(20, 18, 20, 18));
-    bv->setSpacing(12);
-    bv->addWidget(make_label(QStringLiteral("Karşı bilgisayar için kurulum paketi"),
-        QStringLiteral("color: #15803D; font-size: 16px; font-weight: 700;")));
+    QFrame *builder_card =
+        make_titled_card(&bv, QStringLiteral("Karşı bilgisayar için kurulum paketi"), "#15803D");
     bv->addWidget(make_label(QStringLiteral("Karşı bilgisayarın kurulum paketini hazırlayın. "
                                             "Kullanıcı oturumunda otomatik başlangıç ve "
                                             "gözetimsiz erişimi ayrıca yapılandırın."),
@@ -151,10 +159,8 @@ QFrame *SetupPage::_build_package_card()
 QFrame *SetupPage::_build_service_card()
 {
     QVBoxLayout *sv = nullptr;
-    QFrame *service_card = make_card("CardFrame", &sv, QMargins(20, 18, 20, 18));
-    sv->setSpacing(12);
-    sv->addWidget(make_label(QStringLiteral("Bu Bilgisayarda Otomatik Başlangıç Servisi"),
-        QStringLiteral("color: #0284C7; font-size: 16px; font-weight: 700;")));
+    QFrame *service_card = make_titled_card(
+        &sv, QStringLiteral("Bu Bilgisayarda Otomatik Başlangıç Servisi"), "#0284C7");
     m_ui.lbl_autostart_status = make_label(QString(),
         QStringLiteral("background-color: #ECFDF5; color: #15803D; border: 1px solid #86EFAC; "
                        "border-radius: 6px; padding: 10px; font-weight: 700;"));

@@ -67,6 +67,34 @@ done
 installer='Windows_Karsi_Taraf_Kurulum_ve_Baslat.bat'
 dest="$WINEPREFIX/drive_c/Program Files/Quorvel"
 
+# The waits both batches use: ping to the loopback address is the one way to sleep in wine's
+# cmd (no timeout.exe).
+bat_waits=$(
+    cat <<'BAT'
+
+rem Waits up to about 30 s for a file to appear.
+:wait_for
+set tries=0
+:wait_for_loop
+if exist %1 goto :eof
+set /a tries+=1
+if %tries% gtr 30 goto :eof
+ping -n 2 127.0.0.1 >nul
+goto wait_for_loop
+
+rem Queries the service into a file until it reports stopped, up to about 30 s.
+:wait_stopped
+set tries=0
+:wait_stopped_loop
+sc query Quorvel > %1
+findstr /c:"STOPPED" %1 >nul && goto :eof
+set /a tries+=1
+if %tries% gtr 30 goto :eof
+ping -n 2 127.0.0.1 >nul
+goto wait_stopped_loop
+BAT
+)
+
 cat >"$WINEPREFIX/drive_c/package.bat" <<BAT
 cd /d C:\\
 cmd /c "C:\\Paket_without_agent\\$installer" > missing_agent.txt 2>&1
@@ -83,24 +111,7 @@ call :wait_stopped query_stopped.txt
 sc delete Quorvel
 goto :eof
 
-:wait_for
-set tries=0
-:wait_for_loop
-if exist %1 goto :eof
-set /a tries+=1
-if %tries% gtr 30 goto :eof
-ping -n 2 127.0.0.1 >nul
-goto wait_for_loop
-
-:wait_stopped
-set tries=0
-:wait_stopped_loop
-sc query Quorvel > %1
-findstr /c:"STOPPED" %1 >nul && goto :eof
-set /a tries+=1
-if %tries% gtr 30 goto :eof
-ping -n 2 127.0.0.1 >nul
-goto wait_stopped_loop
+$bat_waits
 BAT
 
 timeout 240 wine cmd /c 'C:\package.bat' >"$work/package_batch.log" 2>&1
@@ -133,8 +144,8 @@ in_c query_stopped.txt | grep -Eq 'STATE +: 1 ' || fail "the installed service d
 
 echo "the package's installer registered and started the service, which started the agent"
 
-# ping to the loopback address is the one way to sleep in wine's cmd (no timeout.exe).
-cat >"$svc_dir/smoke.bat" <<'BAT'
+{
+    cat <<'BAT'
 cd /d "C:\Quorvel Test"
 sc create Quorvel binPath= "C:\Quorvel Test\service-host.exe"
 sc start Quorvel
@@ -149,28 +160,9 @@ sc start Quorvel
 call :wait_stopped query_sas_taken.txt
 sc delete Quorvel
 goto :eof
-
-rem Waits up to about 30 s for a file to appear.
-:wait_for
-set tries=0
-:wait_for_loop
-if exist %1 goto :eof
-set /a tries+=1
-if %tries% gtr 30 goto :eof
-ping -n 2 127.0.0.1 >nul
-goto wait_for_loop
-
-rem Queries the service into a file until it reports stopped, up to about 30 s.
-:wait_stopped
-set tries=0
-:wait_stopped_loop
-sc query Quorvel > %1
-findstr /c:"STOPPED" %1 >nul && goto :eof
-set /a tries+=1
-if %tries% gtr 30 goto :eof
-ping -n 2 127.0.0.1 >nul
-goto wait_stopped_loop
 BAT
+    printf '\n%s\n' "$bat_waits"
+} >"$svc_dir/smoke.bat"
 
 timeout 180 wine cmd /c 'C:\Quorvel Test\smoke.bat' >"$work/batch.log" 2>&1
 rc=$?
