@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMetaType>
@@ -244,6 +245,11 @@ public:
     /// Replaces the record with the same (normalised id, host), keeping its key order and
     /// extra keys, or appends the record. Adds a new non-empty group name to groups().
     void add_or_update_contact(const OrderedRecord &record);
+    /// An edit: record takes the place of the one saved under (old_id, old_host), at its
+    /// position, keeping its extra keys; appended when none is saved there. Another record
+    /// already saved under the new (id, host) goes, so the machine is never listed twice.
+    void replace_contact(
+        const QString &old_id, const QString &old_host, const OrderedRecord &record);
     /// Removes the record with that (normalised id, host); nothing happens when none matches.
     void remove_contact(const QString &id, const QString &host);
     /// Gives the machine the name, also when no record of it is saved.
@@ -253,6 +259,9 @@ public:
     /// Trusts the fingerprint for the ID; never changes a custom name.
     void pin_fingerprint(const QString &id, const QString &fingerprint,
         const QString &peer_name = QString(), const QString &host = QString());
+    /// Stops trusting the ID's pinned key, so that the next connection asks again. Returns
+    /// whether a pin was removed.
+    bool forget_fingerprint(const QString &id);
 
 private:
     class Private;
@@ -341,12 +350,19 @@ QString format_device_id(const QString &id);
 /// Canonical form of a typed target: nine digits for a device ID, the trimmed text otherwise.
 /// Never throws.
 QString normalize_device_id(const QString &text);
+/// The one rule for what a typed target or stored ID is: a device ID when normalising gives
+/// nine ASCII digits, otherwise an address (host, or host:port). Never throws.
+bool is_device_id(const QString &text);
 /// The integer a JSON value holds when it is a number without a fractional part inside
 /// [min, max]; otherwise std::nullopt. Peer-supplied numbers go through this, never through a
 /// bare cast of toDouble(), which is undefined for values outside the target type.
 std::optional<qint64> json_integer(const QJsonValue &value, qint64 min, qint64 max);
 /// The same, with fallback for a missing, mistyped or out-of-range value.
 qint64 json_integer_or(const QJsonValue &value, qint64 min, qint64 max, qint64 fallback);
+/// QJsonDocument::fromJson for bytes from a peer. Also refuses a document in which an object
+/// repeats a key (Qt's parser would leak the earlier value) or that nests deeper than 128
+/// levels. On failure the document is null and error, when given, says why.
+QJsonDocument parse_peer_json(const QByteArray &json, QString *error = nullptr);
 /// A random password from the system's CSPRNG; length 0 picks the default for session
 /// passwords (8 characters).
 QString generate_random_session_password(int length = 0);

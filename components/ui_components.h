@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QLayout>
 #include <QList>
+#include <QMessageBox>
 #include <QSplitter>
 
 class QScrollArea;
@@ -56,6 +57,29 @@ public:
     explicit ResponsiveSplitter(Qt::Orientation orientation, QWidget *parent = nullptr);
     /// Gives every visible pane its share of the space by stretch factor.
     void reflow();
+};
+
+/// Message boxes whose texts carry device IDs, names and error texts that other machines
+/// supply: always plain text, never markup.
+class PlainTextBox
+{
+public:
+    /// A modal box with the given buttons; returns the button that closed it.
+    static QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon,
+        const QString &title, const QString &text,
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+
+    static void critical(QWidget *parent, const QString &title, const QString &text);
+    static void warning(QWidget *parent, const QString &title, const QString &text);
+    static void information(QWidget *parent, const QString &title, const QString &text);
+    /// Yes or No, with No as the default: Enter, Escape and closing all answer No.
+    static bool question(QWidget *parent, const QString &title, const QString &text);
+
+    /// The same box, not yet shown, for a caller that does not wait for it.
+    static QMessageBox *make(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+        const QString &text, QMessageBox::StandardButtons buttons,
+        QMessageBox::StandardButton default_button);
 };
 
 /// The sidebar icon of a page (0..5), highlighted when active.

@@ -4,6 +4,7 @@
 
 QV_DEBIAN_PACKAGES=(
     build-essential cmake ninja-build pkg-config git clang-format
+    clang libclang-rt-14-dev
     qtbase5-dev libqt5svg5
     libssl-dev libsodium-dev
     libavcodec-dev libavformat-dev libavutil-dev libavfilter-dev libswscale-dev libyuv-dev libjpeg-dev

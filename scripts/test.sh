@@ -3,6 +3,7 @@
 # checks the formatting and runs every test through ctest. Widget tests use the offscreen
 # platform; X11 tests (label x11) use the Xvfb display this script starts around ctest; the
 # service host is cross-built into build-win/ and its smoke test (label wine) runs under wine.
+# Last, the libFuzzer targets get a short pass (scripts/fuzz.sh, clang, build-fuzz/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -37,3 +38,7 @@ cd build-test
 # two sessions of one test, and the pointer jumps back to the middle of the screen.
 xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
     ctest --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600
+
+echo "== fuzz (short pass)"
+cd ..
+scripts/fuzz.sh short

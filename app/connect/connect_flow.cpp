@@ -25,6 +25,21 @@ QString failure_title()
     return QStringLiteral("Şifreli Bağlantı Hatası");
 }
 
+/// What a refused changed key means, and the one way to trust a new key deliberately.
+QString pin_mismatch_text(const QString &device_id)
+{
+    return QStringLiteral("Cihaz: ") + crypto_protocol::format_device_id(device_id)
+        + QStringLiteral(
+            "\n\nKarşı cihazın anahtarı (parmak izi) bu cihaz için daha önce güvendiğiniz "
+            "anahtardan farklı. Bu bir saldırı olabilir: araya başka bir makine girmiş olabilir. "
+            "Bağlantı kesildi ve parola gönderilmedi.\n\nKarşı cihaz yeniden kurulduysa veya "
+            "anahtarı değiştiyse: karşı taraftaki kişiden, telefon gibi güvenilir bir yoldan, "
+            "ekranındaki parmak izini öğrenin. Sonra «Cihazlarım» sayfasında bu cihazın kaydını "
+            "seçip «Kaydı Sil» ile silin (kayıtlı değilse önce «Cihaz Listeme Kaydet» ile "
+            "kaydedin) ve yeniden bağlanın. Bağlanırken gösterilen yeni parmak izini yalnız "
+            "karşı taraftakiyle aynıysa onaylayın.");
+}
+
 /// Restores the normal cursor when the connect step ends, whichever way.
 class WaitCursor
 {
@@ -103,12 +118,13 @@ ChannelPtr ConnectFlow::_open_channel(
 {
     ChannelPtr channel;
     WaitCursor cursor;
+    m_mismatched_id.clear();
     try {
         channel = m_connector(_request(target_input, password, requested_mode));
     } catch (const std::exception &e) {
         // The cursor goes before the box opens; the progress line stays while it is open.
         cursor.release();
-        _show_failure(QString::fromUtf8(e.what()));
+        _show_failure(_failure_text(e, target_input));
         _clear_progress_line();
         return nullptr;
     }
@@ -159,8 +175,11 @@ bool ConnectFlow::_trust(const QString &device_id, const QString &fingerprint)
     // reaches a pinned device too, and a changed fingerprint is refused without asking.
     const QString pinned =
         m_hub.vault().get_pinned_fingerprint(crypto_protocol::normalize_device_id(device_id));
-    if (!pinned.isEmpty())
+    if (!pinned.isEmpty()) {
+        if (pinned != fingerprint)
+            m_mismatched_id = device_id;
         return pinned == fingerprint;
+    }
     // A busy cursor does not belong over a question the operator must read with care.
     QApplication::restoreOverrideCursor();
     const bool trusted = _confirm_device_fingerprint(device_id, fingerprint);
@@ -193,6 +212,18 @@ void ConnectFlow::_show_failure(const QString &text)
     PlainTextBox::critical(m_hub.dialog_parent(), failure_title(), text);
 }
 
+QString ConnectFlow::_failure_text(const std::exception &e, const QString &target_input) const
+{
+    const auto *security = dynamic_cast<const crypto_protocol::SecurityError *>(&e);
+    if (security && security->reason() == crypto_protocol::ErrorReason::FingerprintMismatch)
+        return pin_mismatch_text(m_mismatched_id.isEmpty()
+                ? crypto_protocol::normalize_device_id(target_input)
+                : m_mismatched_id);
+    if (!m_mismatched_id.isEmpty())
+        return pin_mismatch_text(m_mismatched_id);
+    return QString::fromUtf8(e.what());
+}
+
 void ConnectFlow::_open_session(const ChannelPtr &channel)
 {
     RemoteSessionWidget *panel = nullptr;
@@ -221,7 +252,7 @@ void ConnectFlow::_open_session(const ChannelPtr &channel)
             panel->close_session();
         else
             channel->close(crypto_protocol::MSG_DISCONNECT, session_messages::disconnect_notice());
-        _show_failure(QString::fromUtf8(e.what()));
+        _show_failure(_failure_text(e, channel->peer_device_id()));
     }
 }
 

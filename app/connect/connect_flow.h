@@ -4,6 +4,7 @@
 // leaves no channel, worker or panel behind.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -56,6 +57,7 @@ private:
     void _clear_progress_line();
     void _set_form_enabled(bool enabled);
     void _show_failure(const QString &text);
+    QString _failure_text(const std::exception &e, const QString &target_input) const;
 
     AppHub &m_hub;
     Connector m_connector;
@@ -64,5 +66,7 @@ private:
     QWidget *m_inp_target_id = nullptr;
     QWidget *m_inp_target_pwd = nullptr;
     bool m_connecting = false;
+    /// The device whose answer did not match its pinned key in this attempt; empty when none.
+    QString m_mismatched_id;
     std::optional<QString> m_connect_msg;
 };

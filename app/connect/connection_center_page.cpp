@@ -25,9 +25,7 @@ namespace {
 template <typename Sender, typename Signal, typename Body>
 void guarded(QObject *context, Sender *sender, Signal signal, const char *where, Body body)
 {
-    QObject::connect(sender, signal, context, [where, body] {
-        RuntimeErrorHook::guard(QString::fromLatin1(where), body);
-    });
+    RuntimeErrorHook::connect_guarded(context, sender, signal, where, body);
 }
 
 } // namespace
@@ -144,9 +142,20 @@ void ConnectionCenterPage::_wire_connect_card()
     guarded(this, m_ui.btn_open_all_contacts, &QPushButton::clicked, "open all contacts", [this] {
         m_hub.show_page(PAGE_DIRECTORY);
     });
-    // Saving the typed target is the directory's work; it reads the target field itself.
+    // Saving the typed target is the directory's work: the target goes there through the hub.
     connect(m_ui.btn_add_to_list, &QPushButton::clicked, this,
         &ConnectionCenterPage::save_target_requested);
+    guarded(this, this, &ConnectionCenterPage::save_target_requested, "save target", [this] {
+        m_hub.save_target_to_directory(m_ui.inp_target_id->text());
+    });
+    guarded(this, this, &ConnectionCenterPage::contacts_changed, "contacts changed", [this] {
+        m_hub.contacts_changed();
+    });
+}
+
+QBoxLayout *ConnectionCenterPage::quick_access_row() const
+{
+    return m_ui.quick_devices_layout;
 }
 
 QVector<QBoxLayout *> ConnectionCenterPage::responsive_rows() const

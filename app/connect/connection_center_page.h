@@ -42,7 +42,7 @@ public:
 
     /// The entry of every outgoing session (the directory connects through it too).
     void start_remote_connection(const QString &target_input, const QString &password,
-        const QString &requested_mode = QStringLiteral("full"));
+        const QString &requested_mode = QStringLiteral("full")) override;
     /// Connects with the form's target, password and mode; asks for a missing password.
     void _on_connect_clicked();
     /// Connects this machine to its own host server with the temporary password.
@@ -61,11 +61,17 @@ public:
     void ask_incoming_approval(const QString &client_id, const QString &client_text,
         const QString &mode, const ApprovalHolderPtr &holder) override;
     void on_sessions_changed() override;
+    void connect_form_target(const QString &target) override;
+    std::optional<ConnectPromptAnswer> ask_connect_password(
+        const QString &machine_name, const QString &device_id, const QString &endpoint) override;
+    QBoxLayout *quick_access_row() const override;
 
 signals:
-    /// The vault's directory entries changed (a name, a pin): the directory redraws.
+    /// The vault's directory entries changed (a name, a pin): the directory redraws, through
+    /// the hub.
     void contacts_changed();
-    /// "Cihaz Listeme Kaydet": the directory saves the target typed in the connect form.
+    /// "Cihaz Listeme Kaydet": the directory saves the target typed in the connect form,
+    /// handed over through the hub.
     void save_target_requested();
 
 private:

@@ -11,22 +11,6 @@
 #include "components/crypto_protocol.h"
 #include "components/ui_components.h"
 
-namespace {
-
-/// Nine ASCII digits: other scripts' digits are not a device ID.
-bool is_device_id(const QString &normalized)
-{
-    if (normalized.size() != 9)
-        return false;
-    for (const QChar c : normalized) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void ConnectionCenterPage::start_remote_connection(
     const QString &target_input, const QString &password, const QString &requested_mode)
 {
@@ -48,7 +32,7 @@ void ConnectionCenterPage::_on_connect_clicked()
     }
     if (password.isEmpty()) {
         const QString normalized = crypto_protocol::normalize_device_id(target);
-        const bool by_id = is_device_id(normalized);
+        const bool by_id = crypto_protocol::is_device_id(normalized);
         UnattendedPasswordPromptDialog dialog(
             m_hub.vault().get_custom_name(
                 normalized, QStringLiteral("Uzak Makine (") + target + QStringLiteral(")")),
@@ -66,6 +50,23 @@ void ConnectionCenterPage::_on_connect_clicked()
         }
     }
     start_remote_connection(target, password, mode);
+}
+
+void ConnectionCenterPage::connect_form_target(const QString &target)
+{
+    m_ui.inp_target_id->setText(target);
+    _on_connect_clicked();
+}
+
+std::optional<ConnectPromptAnswer> ConnectionCenterPage::ask_connect_password(
+    const QString &machine_name, const QString &device_id, const QString &endpoint)
+{
+    UnattendedPasswordPromptDialog dialog(machine_name, device_id, endpoint, m_hub.dialog_parent());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    ConnectPromptAnswer answer;
+    std::tie(answer.password, answer.machine_name, answer.mode) = dialog.get_values();
+    return answer;
 }
 
 void ConnectionCenterPage::_connect_local_loopback_test()

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QMetaType>
 #include <QTextCodec>
 
@@ -81,10 +80,10 @@ Record parse_record(const QByteArray &payload)
     QTextCodec::codecForName("UTF-8")->toUnicode(payload.constData(), payload.size(), &state);
     if (state.invalidChars > 0 || state.remainingChars > 0)
         throw MalformedRecord(QStringLiteral("geçersiz UTF-8 verisi"));
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw MalformedRecord(error.errorString());
+    QString error;
+    const QJsonDocument doc = crypto_protocol::parse_peer_json(payload, &error);
+    if (doc.isNull())
+        throw MalformedRecord(error);
     if (!doc.isObject())
         throw MalformedRecord(QStringLiteral("JSON nesnesi bekleniyordu"));
     return doc.object();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <QList>
@@ -12,6 +13,7 @@
 struct HostAccessChoice;
 class HostService;
 class LanService;
+class QBoxLayout;
 class QWidget;
 class RelayService;
 class RemoteSessionWidget;
@@ -33,6 +35,15 @@ inline constexpr int PAGE_FILES = 3;
 inline constexpr int PAGE_SETUP = 4;
 inline constexpr int PAGE_SECURITY = 5;
 inline constexpr int PAGE_COUNT = 6;
+
+/// What the connection centre's password prompt was answered with.
+struct ConnectPromptAnswer
+{
+    QString password;
+    /// The name given to the machine, trimmed; may be empty.
+    QString machine_name;
+    QString mode;
+};
 
 class AppHub
 {
@@ -78,6 +89,27 @@ public:
     /// The security page's incoming-access choices, applied to the host server by the
     /// connection centre, which also records the change in the audit log.
     virtual void apply_host_security_policy(const HostAccessChoice &choice) = 0;
+
+    // Routes between pages. The main window hands each to the page that owns it; a hub without
+    // that page does nothing.
+    /// Connection centre: the entry of every outgoing session.
+    virtual void start_remote_connection(const QString &, const QString &, const QString &) { }
+    /// Connection centre: puts the target into the connect form, then connects as the form's
+    /// button does (the typed password is used, a missing one is asked).
+    virtual void connect_form_target(const QString &) { }
+    /// Connection centre: asks for the far machine's unattended-access password, a name and the
+    /// mode in its prompt; no value when the operator cancels.
+    virtual std::optional<ConnectPromptAnswer> ask_connect_password(
+        const QString &, const QString &, const QString &)
+    {
+        return std::nullopt;
+    }
+    /// Connection centre: the quick-access row that the directory fills; null without it.
+    virtual QBoxLayout *quick_access_row() { return nullptr; }
+    /// Directory: saved machines, names or pins changed; the tree and the cards are redrawn.
+    virtual void contacts_changed() { }
+    /// Directory: saves the target typed into the connect form.
+    virtual void save_target_to_directory(const QString &) { }
 
     /// Host-server thread: asks the local user through the GUI thread and waits, at most
     /// APPROVAL_TIMEOUT_SECS; a time-out refuses. Returns (approved, mode).

@@ -12,11 +12,12 @@
 
 #include "app/panel/remote_session_widget.h"
 #include "app/session/remote_client_worker.h"
-#include "app/shell/default_page_factory.h"
 #include "app/shell/engine_service_factory.h"
 #include "app/shell/host_access_choice.h"
 #include "app/shell/host_desktop_bridge.h"
+#include "app/shell/page_factory.h"
 #include "app/shell/page_navigator.h"
+#include "app/shell/placeholder_page.h"
 #include "app/shell/relay_status_pill.h"
 #include "app/shell/responsive_rows.h"
 #include "app/shell/screen_fitter.h"
@@ -31,16 +32,11 @@
 #include "app/startup/app_constants.h"
 #include "app/startup/global_light_stylesheet.h"
 
-R17RemoteDesktopMainWindow::R17RemoteDesktopMainWindow()
-    : R17RemoteDesktopMainWindow(nullptr, nullptr)
-{
-}
-
 R17RemoteDesktopMainWindow::R17RemoteDesktopMainWindow(
     std::unique_ptr<ServiceFactory> services, std::unique_ptr<PageFactory> pages)
     : QMainWindow(nullptr)
     , m_factory(services ? std::move(services) : std::make_unique<EngineServiceFactory>())
-    , m_page_factory(pages ? std::move(pages) : std::make_unique<DefaultPageFactory>())
+    , m_page_factory(std::move(pages))
 {
     qRegisterMetaType<ApprovalHolderPtr>();
     // Both are emitted on host-server threads; the automatic connection queues them here.
@@ -130,8 +126,10 @@ QWidget *R17RemoteDesktopMainWindow::_build_page(int index)
     if (index == PAGE_SESSIONS) {
         m_sessions_page = new SessionsPage(this);
         page = m_sessions_page;
-    } else {
+    } else if (m_page_factory) {
         page = m_page_factory->build_page(index, *this, this);
+    } else {
+        page = new PlaceholderPage(index, this);
     }
     m_pages.append(page);
     return page->page_widget();

@@ -34,9 +34,8 @@ class R17RemoteDesktopMainWindow : public QMainWindow, public AppHub
 {
     Q_OBJECT
 public:
-    /// With the real services and the application's own pages.
-    R17RemoteDesktopMainWindow();
-    /// A null factory means the real one.
+    /// The pages come from the factory of the program's assembly; a null service factory means
+    /// the real services, a null page factory shows every page's frame only.
     R17RemoteDesktopMainWindow(
         std::unique_ptr<ServiceFactory> services, std::unique_ptr<PageFactory> pages);
     ~R17RemoteDesktopMainWindow() override;
@@ -65,6 +64,14 @@ public:
     void apply_host_security_policy(const HostAccessChoice &choice) override;
     std::pair<bool, QString> request_incoming_session_approval(const QString &client_id,
         const QString &client_name, const QString &peer_ip, const QString &mode) override;
+    void start_remote_connection(
+        const QString &target, const QString &password, const QString &mode) override;
+    void connect_form_target(const QString &target) override;
+    std::optional<ConnectPromptAnswer> ask_connect_password(
+        const QString &machine_name, const QString &device_id, const QString &endpoint) override;
+    QBoxLayout *quick_access_row() override;
+    void contacts_changed() override;
+    void save_target_to_directory(const QString &target) override;
 
     /// Keeps the window maximised on its screen.
     void _fit_to_current_screen(bool force_maximize = false);

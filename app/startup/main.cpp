@@ -1,11 +1,15 @@
 // The program's entry: environment defaults and the display probe before Qt, then the
 // application object, the look, the main window and the event loop.
+#include <memory>
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QStyleFactory>
 
 #include "app/shell/r17_remote_desktop_main_window.h"
+#include "app/shell/service_factory.h"
 #include "app/startup/agent_setup_command.h"
+#include "app/startup/default_page_factory.h"
 #include "app/startup/display_platform_probe.h"
 #include "app/startup/font_registrar.h"
 #include "app/startup/quorvel_application.h"
@@ -45,7 +49,7 @@ int main(int argc, char **argv)
     QApplication::setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));
     TerminationSignals::quit_on_termination();
 
-    R17RemoteDesktopMainWindow window;
+    R17RemoteDesktopMainWindow window(nullptr, std::make_unique<DefaultPageFactory>());
     window.showMaximized();
     window._fit_to_current_screen(true);
     window.raise();

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 
+#include <QObject>
 #include <QString>
 
 class RuntimeErrorHook
@@ -19,6 +20,17 @@ public:
 
     /// Runs body and reports anything it throws instead of letting it escape.
     static void guard(const QString &where, const std::function<void()> &body) noexcept;
+
+    /// Connects signal to body (which takes none of the signal's arguments) through guard: an
+    /// error ends the slot and goes to the log instead of unwinding into Qt's event loop.
+    template <typename Sender, typename Signal, typename Body>
+    static QMetaObject::Connection connect_guarded(
+        QObject *context, Sender *sender, Signal signal, const char *where, Body body)
+    {
+        return QObject::connect(sender, signal, context, [where, body] {
+            guard(QString::fromLatin1(where), body);
+        });
+    }
 
     /// The log folder: Windows rule or home-folder rule, from the given environment facts.
     static QString log_directory(

@@ -30,6 +30,12 @@ QString normalize_device_id(const QString &text)
     return digits.size() == 9 ? digits : trimmed;
 }
 
+bool is_device_id(const QString &text)
+{
+    const QString id = normalize_device_id(text);
+    return id.size() == 9 && compact_digits(id) == id;
+}
+
 QString format_device_id(const QString &id)
 {
     const QString digits = compact_digits(id.trimmed());

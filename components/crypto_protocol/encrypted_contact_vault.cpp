@@ -77,13 +77,30 @@ QStringList EncryptedContactVault::groups() const
 
 void EncryptedContactVault::add_or_update_contact(const OrderedRecord &record)
 {
+    replace_contact(record.text(QStringLiteral("id")), record.text(QStringLiteral("host")), record);
+}
+
+void EncryptedContactVault::replace_contact(
+    const QString &old_id, const QString &old_host, const OrderedRecord &record)
+{
     d->update([&](VaultDocument &doc) {
-        const int at = find_record(
-            doc, record.text(QStringLiteral("id")), record.text(QStringLiteral("host")));
-        if (at >= 0)
+        const QString id = record.text(QStringLiteral("id"));
+        const QString host = record.text(QStringLiteral("host"));
+        int at = find_record(doc, old_id, old_host);
+        const int twin = find_record(doc, id, host);
+        if (at < 0) {
+            at = twin;
+        } else if (twin >= 0 && twin != at) {
+            doc.contacts.remove(twin);
+            if (twin < at)
+                --at;
+        }
+        if (at >= 0) {
+            // The edited fields take the stored record's places; the ID and host may change.
             merge_into(doc.contacts[at], record);
-        else
+        } else {
             doc.contacts.append(record);
+        }
         const QString group = record.text(QStringLiteral("group")).trimmed();
         if (!group.isEmpty() && !doc.groups.contains(group))
             doc.groups.append(group);
@@ -150,6 +167,17 @@ void EncryptedContactVault::pin_fingerprint(
     d->update([&](VaultDocument &doc) {
         doc.pins.insert(norm, PinnedPeer{fingerprint, peer_name, host});
     });
+}
+
+bool EncryptedContactVault::forget_fingerprint(const QString &id)
+{
+    const QString norm = normalize_device_id(id);
+    if (!d->doc.pins.contains(norm))
+        return false;
+    d->update([&](VaultDocument &doc) {
+        doc.pins.remove(norm);
+    });
+    return true;
 }
 
 } // namespace crypto_protocol

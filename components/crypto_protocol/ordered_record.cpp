@@ -38,8 +38,9 @@ QString OrderedRecord::text(const QString &key) const
 {
     const QJsonValue v = value(key);
     if (v.isDouble()) {
-        const double n = v.toDouble();
-        return n == double(qint64(n)) ? QString::number(qint64(n)) : QString::number(n);
+        // Whole numbers in decimal; anything else (fractions, huge values) as the double.
+        const std::optional<qint64> whole = json_integer(v, -(qint64(1) << 53), qint64(1) << 53);
+        return whole ? QString::number(*whole) : QString::number(v.toDouble());
     }
     return v.toString();
 }

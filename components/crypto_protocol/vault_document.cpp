@@ -2,10 +2,13 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 
 namespace crypto_protocol {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lc_vault, "qv.vault")
 
 QJsonArray record_to_json(const OrderedRecord &record)
 {
@@ -87,11 +90,15 @@ std::optional<VaultDocument> VaultDocument::from_json(const QByteArray &json)
         out.groups << g.toString();
     if (!out.groups.contains(default_group_name()))
         out.groups.prepend(default_group_name());
+    // One malformed record (another writer, an older version) is left out, not the directory.
+    int index = 0;
     for (const QJsonValue &c : root.value(QLatin1String("contacts")).toArray()) {
         std::optional<OrderedRecord> record = record_from_json(c);
-        if (!record)
-            return std::nullopt;
-        out.contacts.append(*record);
+        if (record)
+            out.contacts.append(*record);
+        else
+            qCWarning(lc_vault, "contact record %d of the vault is malformed; skipped", index);
+        ++index;
     }
     const QJsonObject names = root.value(QLatin1String("custom_names")).toObject();
     for (auto it = names.constBegin(); it != names.constEnd(); ++it)

@@ -26,7 +26,7 @@ qint64 now_ms()
 // A JSON payload from the operator; anything but an object reads as an empty record.
 QJsonObject record_of(const QByteArray &payload)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(payload);
+    const QJsonDocument doc = parse_peer_json(payload);
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 

@@ -50,9 +50,8 @@ QByteArray encode(const LanAnnouncement &a)
 // A datagram from the network is untrusted: anything malformed gives no peer.
 std::optional<LanPeer> decode(const QByteArray &data, const QString &source)
 {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
+    const QJsonDocument doc = crypto_protocol::parse_peer_json(data);
+    if (!doc.isObject())
         return std::nullopt;
     const QJsonObject o = doc.object();
     if (o.value(QStringLiteral("kind")).toString() != QLatin1String(DATAGRAM_KIND))

@@ -13,6 +13,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "components/crypto_protocol.h"
+
 namespace network_engine {
 
 std::optional<QJsonObject> read_json_line(int fd, int timeout_ms)
@@ -36,7 +38,7 @@ std::optional<QJsonObject> read_json_line(int fd, int timeout_ms)
         if (line.size() > MAX_CONTROL_LINE)
             return std::nullopt;
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(line);
+    const QJsonDocument doc = crypto_protocol::parse_peer_json(line);
     if (!doc.isObject())
         return std::nullopt;
     return doc.object();

@@ -231,9 +231,7 @@ ChannelPtr connect_to_remote_device(const ConnectRequest &r)
     if (!r.identity)
         fail(ErrorReason::Other, QStringLiteral("Bu cihazın kimliği yüklenemedi."));
     const QString id = normalize_device_id(r.target_input);
-    const bool by_id = id.size() == 9 && std::all_of(id.begin(), id.end(), [](QChar c) {
-        return c.isDigit();
-    });
+    const bool by_id = is_device_id(id);
     TrustAnswer answer;
     ConnectRequest noted = r;
     noted.trust_callback = noting_trust(r, answer);

@@ -9,12 +9,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <QtTest>
 
+#include "app/connect/connection_center_page.h"
+#include "app/connect/unattended_password_prompt_dialog.h"
+#include "app/directory/directory_page.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/security/security_audit_page.h"
 #include "app/session/interactive_remote_canvas.h"
@@ -107,6 +112,7 @@ private slots:
     void clipboard_both_ways();
     void chat_both_ways();
     void remote_command_allowed_by_policy();
+    void directory_saves_connects_and_forgets_the_pin();
 };
 
 void E2eOperatorTest::initTestCase()
@@ -134,6 +140,8 @@ void E2eOperatorTest::init()
     if (m_desk) {
         m_desk->answerer().boxes.clear();
         m_desk->answerer().script.clear();
+        m_desk->answerer().prompt_handler = nullptr;
+        m_desk->answerer().other_modal = nullptr;
     }
 }
 
@@ -457,6 +465,79 @@ void E2eOperatorTest::remote_command_allowed_by_policy()
     QVERIFY2(refused.contains(QStringLiteral("Uzaktan komut çalıştırma bu bilgisayarda kapalı.")),
         qPrintable(refused));
     QVERIFY(!refused.split(QLatin1Char('\n')).contains(QStringLiteral("e2e-yine")));
+}
+
+namespace {
+
+QTreeWidgetItem *row_named(QTreeWidget *tree, const QString &title)
+{
+    const QList<QTreeWidgetItem *> found =
+        tree->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+} // namespace
+
+void E2eOperatorTest::directory_saves_connects_and_forgets_the_pin()
+{
+    R17RemoteDesktopMainWindow &w = m_desk->window();
+    ModalAnswerer &answerer = m_desk->answerer();
+    QCOMPARE(w.vault().get_pinned_fingerprint(m_device_id), m_fingerprint);
+
+    // Page 0: the host's ID typed and saved under a name.
+    w._switch_nav_page(PAGE_CONNECT);
+    const ConnectionCenterUi &ui = m_desk->centre().ui();
+    ui.inp_target_id->clear();
+    QTest::keyClicks(ui.inp_target_id, device_id_text());
+    answerer.other_modal = [](QWidget *modal) {
+        if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+            input->setTextValue(QStringLiteral("E2E Sunucu"));
+            input->accept();
+        }
+    };
+    QTest::mouseClick(ui.btn_add_to_list, Qt::LeftButton);
+    QTRY_COMPARE(
+        answerer.titles(), QStringList{QStringLiteral("Makine İsimlendirildi ve Kaydedildi")});
+
+    // Page 1: there, and online.
+    w._switch_nav_page(PAGE_DIRECTORY);
+    auto *directory = dynamic_cast<DirectoryPage *>(w.page(PAGE_DIRECTORY));
+    QVERIFY(directory);
+    QTreeWidget *tree = directory->ui().tree_contacts;
+    const QString title = QStringLiteral("★ E2E Sunucu");
+    QVERIFY(row_named(tree, title));
+    QTRY_COMPARE(row_named(tree, title)->text(1), QStringLiteral("● Çevrimiçi"));
+
+    // Connected from page 1 with its unattended password; the pin lets it pass unasked.
+    tree->setCurrentItem(row_named(tree, title));
+    answerer.boxes.clear();
+    answerer.prompts = 0;
+    answerer.prompt_handler = [this](UnattendedPasswordPromptDialog *d) {
+        d->inp_password->setText(m_password);
+        d->accept();
+    };
+    QTest::mouseClick(directory->ui().btn_connect_sel, Qt::LeftButton);
+    QCOMPARE(answerer.prompts, 1);
+    QCOMPARE(answerer.titles(), QStringList());
+    QCOMPARE(w.client_sessions().size(), 1);
+    RemoteSessionWidget *panel = w.client_sessions().first();
+    QCOMPARE(panel->channel()->peer_device_id(), m_device_id);
+    QVERIFY(m_desk->disconnect(panel));
+
+    // Deleted: the pin goes with it, and the next connection asks to confirm the key again.
+    w._switch_nav_page(PAGE_DIRECTORY);
+    QVERIFY(row_named(tree, title));
+    tree->setCurrentItem(row_named(tree, title));
+    QTest::mouseClick(directory->ui().btn_del_sel, Qt::LeftButton);
+    QVERIFY(!row_named(tree, title));
+    QVERIFY(w.vault().get_pinned_fingerprint(m_device_id).isEmpty());
+    answerer.boxes.clear();
+    answerer.script = {QMessageBox::Yes};
+    panel = m_desk->connect(device_id_text(), m_password, QStringLiteral("full"));
+    QVERIFY(panel);
+    QCOMPARE(answerer.titles(), QStringList{trust_title()});
+    QCOMPARE(w.vault().get_pinned_fingerprint(m_device_id), m_fingerprint);
+    QVERIFY(m_desk->disconnect(panel));
 }
 
 int main(int argc, char **argv)

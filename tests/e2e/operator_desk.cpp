@@ -10,6 +10,8 @@
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
+#include "app/shell/service_factory.h"
+#include "app/startup/default_page_factory.h"
 #include "components/ui_components.h"
 #include "tests/e2e/pattern_check.h"
 
@@ -28,7 +30,8 @@ void type_into(QLineEdit *field, const QString &text)
 } // namespace
 
 OperatorDesk::OperatorDesk()
-    : m_window(std::make_unique<R17RemoteDesktopMainWindow>())
+    : m_window(std::make_unique<R17RemoteDesktopMainWindow>(
+        nullptr, std::make_unique<DefaultPageFactory>()))
 {
     m_window->showMaximized();
     m_window->_fit_to_current_screen(true);

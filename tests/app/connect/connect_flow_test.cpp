@@ -191,17 +191,24 @@ void ConnectFlowTest::fingerprints_data()
     QTest::newRow("known pin by address passes silently")
         << "10.0.0.9:5000"
         << "AAAA-1111" << false << 0 << true << none;
-    // Refused inside the handshake: no channel ever opens, so no password goes out.
-    QTest::newRow("changed by ID refused")
-        << "123456789"
-        << "BBBB-2222" << false << 0 << false << "Parmak izi eşleşmiyor.";
-    QTest::newRow("changed by address refused")
-        << "10.0.0.9:5000"
-        << "BBBB-2222" << false << 0 << false << "Parmak izi onaylanmadı.";
+    // Refused inside the handshake: no channel ever opens, so no password goes out. The box
+    // says what a changed key may mean and how to trust a new one deliberately.
+    const QString changed = QStringLiteral(
+        "Cihaz: 123 456 789\n\nKarşı cihazın anahtarı (parmak izi) bu cihaz için daha önce "
+        "güvendiğiniz anahtardan farklı. Bu bir saldırı olabilir: araya başka bir makine girmiş "
+        "olabilir. Bağlantı kesildi ve parola gönderilmedi.\n\nKarşı cihaz yeniden kurulduysa "
+        "veya anahtarı değiştiyse: karşı taraftaki kişiden, telefon gibi güvenilir bir yoldan, "
+        "ekranındaki parmak izini öğrenin. Sonra «Cihazlarım» sayfasında bu cihazın kaydını seçip "
+        "«Kaydı Sil» ile silin (kayıtlı değilse önce «Cihaz Listeme Kaydet» ile kaydedin) ve "
+        "yeniden bağlanın. Bağlanırken gösterilen yeni parmak izini yalnız karşı taraftakiyle "
+        "aynıysa onaylayın.");
+    QTest::newRow("changed by ID refused") << "123456789"
+                                           << "BBBB-2222" << false << 0 << false << changed;
+    QTest::newRow("changed by address refused") << "10.0.0.9:5000"
+                                                << "BBBB-2222" << false << 0 << false << changed;
     QTest::newRow("changed, connector did not check")
         << "10.0.0.9:5000"
-        << "BBBB-2222" << true << 0 << false
-        << "Karşı cihazın parmak izi kayıtlı parmak iziyle eşleşmiyor. Bağlantı iptal edildi.";
+        << "BBBB-2222" << true << 0 << false << changed;
 }
 
 void ConnectFlowTest::fingerprints()

@@ -1,46 +1,21 @@
 // The whole road on one machine: the application's main window, on its real services bound to
 // loopback, connects to its own host server with the loopback test, and a session tab opens.
 #include <QApplication>
-#include <QDir>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "app/connect/connection_center_page.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/remote_client_worker.h"
 #include "app/shell/host_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
+#include "app/shell/service_factory.h"
 #include "app/shell/sessions_page.h"
+#include "app/startup/default_page_factory.h"
 #include "components/crypto_protocol.h"
+#include "tests/app/connect/loopback_window.h"
 #include "tests/app/connect/modal_answerer.h"
-
-namespace {
-
-bool no_h264()
-{
-    return false;
-}
-
-int free_loopback_port()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
-
-} // namespace
 
 class LoopbackSessionTest : public QObject
 {
@@ -52,18 +27,12 @@ private slots:
 
 void LoopbackSessionTest::initTestCase()
 {
-    // Ports of this run only, so that a test running beside it cannot answer in its place.
-    crypto_protocol::DeviceIdentity identity(
-        QDir::homePath() + QStringLiteral("/.config/r17_remote_desktop"));
-    identity.set_relay_port(free_loopback_port());
-    identity.set_listen_port(free_loopback_port());
-    identity.set_web_port(free_loopback_port());
-    RemoteSessionWidget::h264_decoder_probe = &no_h264;
+    LoopbackWindow::prepare_identity();
 }
 
 void LoopbackSessionTest::loopback_test_opens_a_session_tab()
 {
-    R17RemoteDesktopMainWindow window;
+    R17RemoteDesktopMainWindow window(nullptr, std::make_unique<DefaultPageFactory>());
     if (!window.host_server().running())
         QSKIP("A system service serves this machine; the application's own host server is off.");
     auto *page = dynamic_cast<ConnectionCenterPage *>(window.page(PAGE_CONNECT));
@@ -99,9 +68,7 @@ int main(int argc, char **argv)
     // Before anything reads the home folder: the identity, vault and audit log go to a
     // temporary one, and every server binds loopback only.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("QUORVEL_LAN_BROADCAST", "127.255.255.255");
-    qputenv("QUORVEL_HOST_BIND", "127.0.0.1");
+    LoopbackWindow::isolate(home);
     QApplication app(argc, argv);
     LoopbackSessionTest test;
     return QTest::qExec(&test, argc, argv);

@@ -49,5 +49,8 @@ void ModalAnswerer::_answer()
             prompt_handler(prompt);
         else
             prompt->reject();
+    } else if (modal && other_modal && !modal->property("answerer_seen").toBool()) {
+        modal->setProperty("answerer_seen", true);
+        other_modal(modal);
     }
 }

@@ -35,6 +35,8 @@ public:
     std::function<void(UnattendedPasswordPromptDialog *)> prompt_handler;
     /// Runs when a box has been recorded, before it is answered.
     std::function<void(QMessageBox *)> on_box;
+    /// Runs once for any other modal dialog (an editor, an input dialog); it must close it.
+    std::function<void(QWidget *)> other_modal;
 
     QStringList titles() const;
 

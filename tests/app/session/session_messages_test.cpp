@@ -74,6 +74,18 @@ TEST(SessionMessages, FileResponseEntriesFillMissingKeys)
     EXPECT_EQ(resp.entries[1].size, 0);
 }
 
+TEST(SessionMessages, FileEntrySizeOutsideAnyFileReadsAsZero)
+{
+    // 1e300 used to be cast to qint64 unchecked, which is undefined behaviour.
+    const char *const sizes[] = {"1e300", "-1e300", "9223372036854775808", "-1", "\"12\""};
+    for (const char *size : sizes) {
+        const QByteArray json = QByteArray(R"({"entries":[{"size":)") + size + "}]}";
+        const msg::FileResponse resp = msg::read_file_response(parsed(json.constData()));
+        ASSERT_EQ(resp.entries.size(), 1) << size;
+        EXPECT_EQ(resp.entries[0].size, 0) << size;
+    }
+}
+
 TEST(SessionMessages, UnattendedResponseDefaults)
 {
     const msg::UnattendedSetupResponse resp = msg::read_unattended_response({}, "Ofis PC");

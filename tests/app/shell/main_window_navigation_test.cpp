@@ -8,9 +8,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
-#include "app/shell/default_page_factory.h"
 #include "app/shell/placeholder_page.h"
 #include "app/shell/sidebar_tabs_proxy.h"
+#include "app/startup/default_page_factory.h"
 #include "tests/app/shell/shell_harness.h"
 
 namespace {

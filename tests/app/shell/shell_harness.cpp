@@ -8,6 +8,7 @@
 #include "app/session/remote_client_worker.h"
 #include "app/shell/status_ticker.h"
 #include "app/shell/system_service_watcher.h"
+#include "app/startup/default_page_factory.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ ShellHarness::~ShellHarness()
 
 void ShellHarness::build(std::unique_ptr<PageFactory> pages)
 {
+    if (!pages)
+        pages = std::make_unique<DefaultPageFactory>();
     window = std::make_unique<R17RemoteDesktopMainWindow>(
         std::make_unique<FakeServiceFactory>(log, home.path()), std::move(pages));
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "components/crypto_protocol.h"
+#include "components/crypto_protocol/vault_document.h"
 
 using namespace crypto_protocol;
 
@@ -168,6 +169,63 @@ TEST_F(ContactVault, ADamagedFileIsKeptAsideAndReportedNeverReplacedSilently)
             QStringLiteral("111222333"), QStringLiteral("Yeni"), QStringLiteral("10.0.0.6"), 5900));
         EXPECT_EQ(EncryptedContactVault(id).contacts().size(), 1);
     }
+}
+
+TEST_F(ContactVault, AnEditStaysOneRecordInItsPlace)
+{
+    EncryptedContactVault v(*identity);
+    v.add_or_update_contact(
+        contact(QStringLiteral("111222333"), QStringLiteral("A"), QStringLiteral("10.0.0.1"), 1));
+    OrderedRecord b =
+        contact(QStringLiteral("444555666"), QStringLiteral("B"), QStringLiteral("10.0.0.2"), 2);
+    b.insert(QStringLiteral("extra"), QStringLiteral("kalır"));
+    v.add_or_update_contact(b);
+    v.add_or_update_contact(
+        contact(QStringLiteral("777888999"), QStringLiteral("C"), QStringLiteral("10.0.0.3"), 3));
+
+    // B's ID and host both change: it stays second, keeps its extra key.
+    v.replace_contact(QStringLiteral("444 555 666"), QStringLiteral("10.0.0.2"),
+        contact(QStringLiteral("444555000"), QStringLiteral("B2"), QStringLiteral("b.local"), 2));
+    // C is edited onto A's ID and host: A goes, nothing is listed twice.
+    v.replace_contact(QStringLiteral("777888999"), QStringLiteral("10.0.0.3"),
+        contact(QStringLiteral("111222333"), QStringLiteral("C2"), QStringLiteral("10.0.0.1"), 3));
+    // An edit of a record that is gone meanwhile adds it.
+    v.replace_contact(QStringLiteral("999999999"), QStringLiteral("x"),
+        contact(QStringLiteral("999999998"), QStringLiteral("D"), QStringLiteral("x"), 4));
+
+    QStringList names;
+    for (const OrderedRecord &r : EncryptedContactVault(*identity).contacts())
+        names << r.text(QStringLiteral("name")) + QLatin1Char('@') + r.text(QStringLiteral("host"));
+    EXPECT_EQ(names,
+        (QStringList{
+            QStringLiteral("B2@b.local"), QStringLiteral("C2@10.0.0.1"), QStringLiteral("D@x")}));
+    EXPECT_EQ(v.contacts().at(0).text(QStringLiteral("extra")), QStringLiteral("kalır"));
+}
+
+TEST_F(ContactVault, AForgottenPinIsAskedAgain)
+{
+    EncryptedContactVault v(*identity);
+    v.pin_fingerprint(QStringLiteral("111222333"), QStringLiteral("AAAA"));
+    EXPECT_FALSE(v.forget_fingerprint(QStringLiteral("444555666")));
+    EXPECT_TRUE(v.forget_fingerprint(QStringLiteral("111 222 333")));
+    EXPECT_EQ(EncryptedContactVault(*identity).get_pinned_fingerprint(QStringLiteral("111222333")),
+        QString());
+}
+
+TEST(VaultDocument, AMalformedRecordIsLeftOutNotTheDirectory)
+{
+    const QByteArray json = R"({"version":1,"groups":["Şube"],"contacts":[
+        [["id","111222333"],["name","A"]],
+        {"id":"written as an object by another writer"},
+        [["id"]],
+        [["id","444555666"],["name","B"],["port",1e300]]
+    ]})";
+    const std::optional<VaultDocument> doc = VaultDocument::from_json(json);
+    ASSERT_TRUE(doc.has_value());
+    ASSERT_EQ(doc->contacts.size(), 2);
+    EXPECT_EQ(doc->contacts.at(1).text(QStringLiteral("name")), QStringLiteral("B"));
+    EXPECT_EQ(doc->contacts.at(1).text(QStringLiteral("port")), QStringLiteral("1e+300"));
+    EXPECT_EQ(doc->groups, (QStringList{QStringLiteral("Müşteriler"), QStringLiteral("Şube")}));
 }
 
 } // namespace

@@ -45,6 +45,26 @@ TEST(DeviceIdText, NormaliseAndFormatTable)
     }
 }
 
+TEST(DeviceIdText, OneRuleForWhatIsADeviceId)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"129453341", true},
+        {" 129 453 341 ", true},
+        {"012345678", true},
+        {"12345678", false},
+        {"1234567890", false},
+        {"129-453-341", false},
+        {"1.2.3.4:56789", false},
+        {"10.0.0.5", false},
+        {"١٢٣٤٥٦٧٨٩", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(is_device_id(QString::fromUtf8(c.first)), c.second);
+    }
+}
+
 TEST(SessionPassword, LengthsAlphabetAndFreshness)
 {
     EXPECT_EQ(generate_random_session_password().size(), 8);

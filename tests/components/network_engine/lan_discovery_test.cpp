@@ -109,6 +109,9 @@ TEST(LanDiscovery, MalformedDatagramsAreIgnored)
         QByteArray("{\"kind\":\"quorvel-lan\",\"id\":\"999888773\",\"port\":\"5900\"}"),
         QByteArray("{\"kind\":\"quorvel-lan\",\"id\":\"999888774\",\"port\":70000}"),
         QByteArray("[1,2,3]"),
+        // Qt's parser keeps the last of repeated keys and leaks the earlier arrays.
+        QByteArray("{\"kind\":\"quorvel-lan\",\"id\":\"999888775\",\"port\":5900,"
+                   "\"name\":[\"a\"],\"name\":\"b\"}"),
         QByteArray(4000, 'x'),
     };
     for (const QByteArray &d : junk)

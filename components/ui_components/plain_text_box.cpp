@@ -1,6 +1,8 @@
-#include "app/connect/plain_text_box.h"
-
 #include <QPointer>
+
+#include "components/ui_components.h"
+
+namespace ui_components {
 
 QMessageBox *PlainTextBox::make(QWidget *parent, QMessageBox::Icon icon, const QString &title,
     const QString &text, QMessageBox::StandardButtons buttons,
@@ -46,3 +48,5 @@ bool PlainTextBox::question(QWidget *parent, const QString &title, const QString
                QMessageBox::No)
         == QMessageBox::Yes;
 }
+
+} // namespace ui_components

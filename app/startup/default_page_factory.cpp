@@ -1,6 +1,7 @@
-#include "app/shell/default_page_factory.h"
+#include "app/startup/default_page_factory.h"
 
 #include "app/connect/connection_center_page.h"
+#include "app/directory/directory_page.h"
 #include "app/security/security_audit_page.h"
 #include "app/setup/setup_page.h"
 #include "app/shell/app_hub.h"
@@ -10,6 +11,8 @@ ShellPage *DefaultPageFactory::build_page(int index, AppHub &hub, QWidget *paren
 {
     if (index == PAGE_CONNECT)
         return new ConnectionCenterPage(hub, parent);
+    if (index == PAGE_DIRECTORY)
+        return new DirectoryPage(hub, parent);
     if (index == PAGE_SETUP)
         return new SetupPage(hub, parent);
     if (index == PAGE_SECURITY)
