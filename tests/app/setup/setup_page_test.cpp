@@ -2,17 +2,20 @@
 // the autostart handlers' order of status line and box, and every rule of the package
 // handler, from the password check to the summary and its audit record.
 #include <QCheckBox>
+#include <QFile>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 
 #include "app/setup/agent_tools.h"
 #include "app/setup/setup_page.h"
 #include "app/shell/relay_service.h"
+#include "app/startup/runtime_error_hook.h"
 #include "components/crypto_protocol.h"
 #include "tests/app/connect/connect_hub_fixture.h"
 #include "tests/app/connect/modal_answerer.h"
@@ -125,7 +128,10 @@ class SetupPageTest : public QObject
 private:
     std::unique_ptr<SetupPage> make_page(SetupHub &hub, ToolsScript &script);
 
+    QTemporaryDir m_home;
+
 private slots:
+    void initTestCase();
     void page_shows_identity_values_and_hides_the_rest();
     void autostart_actions_data();
     void autostart_actions();
@@ -138,6 +144,13 @@ private slots:
     void package_summary_and_audit_data();
     void package_summary_and_audit();
 };
+
+void SetupPageTest::initTestCase()
+{
+    // The handler-error log goes to the home folder: this test's own.
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+}
 
 std::unique_ptr<SetupPage> SetupPageTest::make_page(SetupHub &hub, ToolsScript &script)
 {
@@ -353,6 +366,12 @@ void SetupPageTest::package_refused_before_building()
     QVERIFY(script.requests.isEmpty());
     QCOMPARE(ui.txt_pkg_result->toPlainText(), QStringLiteral("önceki sonuç"));
     QCOMPARE(hub.audit_lines(), QStringList());
+    // A port text that is no number ends the handler in the handler-error log.
+    QFile log(
+        RuntimeErrorHook::current_log_directory() + QStringLiteral("/runtime_slot_error.log"));
+    const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    QCOMPARE(logged.count("PortTextError"), titles.isEmpty() ? 1 : 0);
+    log.remove();
 }
 
 void SetupPageTest::package_failure_shown_data()
