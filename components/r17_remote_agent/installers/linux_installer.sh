@@ -38,25 +38,33 @@ check_libraries() {
         [ -z "$missing" ] && return 0
         fail "Kurulumdan sonra da eksik kütüphaneler var: $missing"
     fi
-    # shellcheck disable=SC2086
     fail "Bu kütüphaneleri yönetici olarak kurun (örneğin: sudo apt-get install" \
-        "$(echo $debian_packages)) ve kurucuyu yeniden çalıştırın."
+        "$(printf "%s" "$debian_packages" | tr "\n" " ")) ve kurucuyu yeniden çalıştırın."
 }
 
-# Only the agent that this installer started before, known by its pid file and its program.
+# Agents of this installation that still run, started by an earlier run of this installer or
+# by the autostart: known by their program file, so no other program is ever touched.
+running_agents() {
+    for link in /proc/[0-9]*/exe; do
+        [ "$(readlink "$link" 2>/dev/null)" = "$agent" ] || continue
+        pid=${link#/proc/}
+        printf '%s ' "${pid%/exe}"
+    done
+}
+
 stop_previous_agent() {
-    [ -f "$pid_file" ] || return 0
-    pid=$(cat "$pid_file" 2>/dev/null)
-    if [ -n "$pid" ] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$agent" ]; then
-        say "Önceki ajan durduruluyor (süreç $pid)..."
-        kill -TERM "$pid" 2>/dev/null
-        tries=0
-        while kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 50 ]; do
-            sleep 0.1
-            tries=$((tries + 1))
-        done
-    fi
     rm -f "$pid_file"
+    pids=$(running_agents)
+    [ -n "$pids" ] || return 0
+    say "Önceki ajan durduruluyor (süreç $pids)..."
+    # shellcheck disable=SC2086
+    kill -TERM $pids 2>/dev/null
+    tries=0
+    while [ -n "$(running_agents)" ] && [ "$tries" -lt 50 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    [ -z "$(running_agents)" ] || fail "Önceki ajan durmadı (süreç $pids); kapatıp yeniden deneyin."
 }
 
 install_files() {
