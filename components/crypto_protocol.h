@@ -70,6 +70,8 @@ enum class ErrorReason {
     Storage,
     /// The host stopped accepting its temporary password after too many wrong guesses.
     SessionPasswordRetired,
+    /// The host admits only the operator device that prepared it (its key lock).
+    ControllerKeyRequired,
 };
 
 /// A failure of the channel, the handshake or the stores. what() is UTF-8 Turkish text for the
@@ -129,6 +131,14 @@ struct PasswordVerifier
     QByteArray hash;
 };
 
+/// A new salted PBKDF2-HMAC-SHA256 verifier of the password, in the form the identity stores.
+PasswordVerifier make_password_verifier(const QString &password);
+/// The verifier as a JSON object ("kdf", "iterations", "salt", "hash"; Base64 bytes).
+QJsonObject password_verifier_to_json(const PasswordVerifier &verifier);
+/// The verifier of such an object; std::nullopt for anything malformed or weaker than a
+/// 16-byte salt and a 32-byte hash.
+std::optional<PasswordVerifier> password_verifier_from_json(const QJsonValue &value);
+
 /// This machine's identity: an Ed25519 key pair and the settings kept beside it. All getters
 /// and setters are thread-safe; every setter stores the settings file at once.
 class DeviceIdentity
@@ -172,6 +182,15 @@ public:
     bool unattended_enabled() const;
     /// The verifier a host checks unattended logins against; empty while disabled.
     std::optional<PasswordVerifier> unattended_verifier() const;
+    /// Takes a verifier made elsewhere (an agent package carries one, never the password)
+    /// and enables unattended access.
+    void set_unattended_verifier(const PasswordVerifier &verifier);
+
+    /// The public key of the machine that prepared this one, as Base64; may be empty.
+    QString controller_key_b64() const;
+    /// While set, a host admits only an operator whose device key is controller_key_b64().
+    bool restrict_to_controller_key() const;
+    void set_controller_key(const QString &public_key_b64, bool restrict_to_it);
 
 private:
     friend class IdentitySigner;

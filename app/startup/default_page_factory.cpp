@@ -3,6 +3,7 @@
 #include "app/connect/connection_center_page.h"
 #include "app/directory/directory_page.h"
 #include "app/security/security_audit_page.h"
+#include "app/setup/setup_page.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/placeholder_page.h"
 #include "app/transfer/file_transfer_page.h"
@@ -15,6 +16,8 @@ ShellPage *DefaultPageFactory::build_page(int index, AppHub &hub, QWidget *paren
         return new DirectoryPage(hub, parent);
     if (index == PAGE_FILES)
         return new FileTransferPage(hub, parent);
+    if (index == PAGE_SETUP)
+        return new SetupPage(hub, parent);
     if (index == PAGE_SECURITY)
         return new SecurityAuditPage(hub, parent);
     // Each page's own issue returns its page here, built as XxxPage(hub, parent); until then
