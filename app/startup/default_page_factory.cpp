@@ -3,7 +3,7 @@
 #include "app/connect/connection_center_page.h"
 #include "app/directory/directory_page.h"
 #include "app/security/security_audit_page.h"
-#include "app/setup/setup_page.h"
+#include "app/security/setup_page.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/placeholder_page.h"
 #include "app/transfer/file_transfer_page.h"

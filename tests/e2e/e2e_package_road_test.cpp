@@ -16,9 +16,9 @@
 #include <QtTest>
 
 #include "app/panel/remote_session_widget.h"
-#include "app/setup/agent_tools.h"
-#include "app/setup/component_agent_tools.h"
-#include "app/setup/setup_page.h"
+#include "app/security/agent_tools.h"
+#include "app/security/component_agent_tools.h"
+#include "app/security/setup_page.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/startup/font_registrar.h"

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include "app/setup/agent_tools.h"
-#include "app/setup/setup_page.h"
+#include "app/security/agent_tools.h"
+#include "app/security/setup_page.h"
 #include "app/shell/relay_service.h"
 #include "app/startup/runtime_error_hook.h"
 #include "components/crypto_protocol.h"

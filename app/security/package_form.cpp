@@ -1,4 +1,4 @@
-#include "app/setup/package_form.h"
+#include "app/security/package_form.h"
 
 #include <QJsonObject>
 #include <QStringList>

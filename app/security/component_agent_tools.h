@@ -1,7 +1,7 @@
 // ComponentAgentTools - AgentTools answered by the r17_remote_agent component itself.
 #pragma once
 
-#include "app/setup/agent_tools.h"
+#include "app/security/agent_tools.h"
 
 class ComponentAgentTools : public AgentTools
 {

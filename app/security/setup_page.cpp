@@ -1,4 +1,4 @@
-#include "app/setup/setup_page.h"
+#include "app/security/setup_page.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -13,8 +13,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/setup/component_agent_tools.h"
-#include "app/setup/package_form.h"
+#include "app/security/component_agent_tools.h"
+#include "app/security/package_form.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/relay_service.h"
 #include "app/startup/app_constants.h"

@@ -1,4 +1,4 @@
-#include "app/setup/component_agent_tools.h"
+#include "app/security/component_agent_tools.h"
 
 std::pair<bool, QString> ComponentAgentTools::check_local_autostart_status()
 {
