@@ -13,6 +13,7 @@ QV_DEBIAN_PACKAGES=(
     libmicrohttpd-dev chromium chromium-driver python3-selenium
     xvfb xauth x11-apps xdotool xclip ffmpeg python3
     fonts-roboto fonts-dejavu-core
+    libzip-dev unzip
     iproute2 procps
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
 )
