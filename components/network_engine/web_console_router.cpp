@@ -37,6 +37,12 @@ bool same_secret(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+QString key_lock_text()
+{
+    return QStringLiteral("Bu bilgisayar anahtar kilidiyle korunuyor: yalnız onu kuran yönetici "
+                          "bilgisayar bağlanabilir; web konsoluna parolayla girilemez.");
+}
+
 void add_security_headers(WebResponse &r)
 {
     // The page loads nothing from elsewhere and may not be framed; nothing is cached.
@@ -130,6 +136,9 @@ WebResponse WebConsoleRouter::route_api(const WebRequest &request)
     if (path == "/api/login")
         return post ? login(request)
                     : error_response(405, QStringLiteral("Bu istek türü desteklenmiyor."));
+    // A login from before the key lock was set does not outlast it.
+    if (m_host.identity().restrict_to_controller_key())
+        return error_response(403, key_lock_text());
     const std::optional<Login> session = login_of(request);
     if (!session)
         return error_response(401, QStringLiteral("Oturum açmanız gerekiyor."));
@@ -161,6 +170,8 @@ WebResponse WebConsoleRouter::login(const WebRequest &request)
             "Retry-After", QByteArray::number(qlonglong(result.retry_after.count())));
         return r;
     }
+    if (result.outcome == WebLoginCheck::Outcome::KeyLocked)
+        return error_response(403, key_lock_text());
     if (result.outcome == WebLoginCheck::Outcome::Refused)
         return error_response(401, QStringLiteral("Parola hatalı."));
     const WebSessionTokens::Issued issued = m_tokens.issue();

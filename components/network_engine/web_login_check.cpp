@@ -52,6 +52,15 @@ WebLoginCheck::Result WebLoginCheck::check(const QString &peer_ip, const QString
     // A browser's lock-out is its own: it never locks out a session login from this machine.
     const QString address = QStringLiteral("web:") + peer_ip;
     Result result;
+    // A browser has no device key, so under the key lock no password may stand in for it;
+    // refused before the password is looked at or any budget is spent.
+    if (m_host.identity().restrict_to_controller_key()) {
+        result.outcome = Outcome::KeyLocked;
+        audit.record(QStringLiteral("SECURITY"),
+            QStringLiteral("Anahtar kilidi: web konsolu girişi reddedildi"),
+            {{QStringLiteral("IP"), peer_ip}});
+        return result;
+    }
     const LoginRateLimiter::Charge charge = limiter.charge(
         address, !m_host.session_password().isEmpty(), m_host.identity().unattended_enabled());
     if (!charge.granted) {

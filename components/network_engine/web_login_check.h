@@ -25,7 +25,8 @@ public:
 
     explicit WebLoginCheck(R17HostServer &host);
 
-    enum class Outcome { Accepted, Refused, Locked };
+    /// KeyLocked: this machine admits only the device that prepared it, never a password.
+    enum class Outcome { Accepted, Refused, Locked, KeyLocked };
     struct Result
     {
         Outcome outcome = Outcome::Refused;

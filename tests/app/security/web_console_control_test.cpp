@@ -9,7 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/security/setup_page.h"
 #include "app/security/web_console_control.h"
+#include "app/shell/app_hub.h"
 #include "components/network_engine.h"
 #include "tests/app/security/security_records.h"
 #include "tests/app/shell/shell_harness.h"
@@ -69,6 +71,7 @@ private slots:
     void failed_start_unticks_and_opens_nothing();
     void open_button_switches_on_once_then_opens_at_once();
     void unticking_with_no_console_records_nothing();
+    void setup_page_card_drives_the_console();
 };
 
 void WebConsoleControlTest::switches_on_and_off_with_texts_and_records_data()
@@ -173,6 +176,31 @@ void WebConsoleControlTest::unticking_with_no_console_records_nothing()
     QCOMPARE(card.status.text(), off_text(h.window->web_port()));
     QCOMPARE(security_records(h.window->audit()), QStringList());
     QVERIFY(!h.log->events.contains(QStringLiteral("web stop")));
+}
+
+void WebConsoleControlTest::setup_page_card_drives_the_console()
+{
+    ShellHarness h;
+    h.log->web_start_port = 53456;
+    auto *page = dynamic_cast<SetupPage *>(h.window->page(PAGE_SETUP));
+    QVERIFY(page && page->web_console());
+    const SetupPageUi &ui = page->ui();
+    QStringList opened;
+    page->web_console()->set_url_opener([&opened](const QUrl &url) {
+        opened << url.toString();
+    });
+    QVERIFY(h.log->events.filter(QStringLiteral("web")).isEmpty()); // building switched nothing
+
+    ui.btn_open_web->click();
+    QVERIFY(ui.chk_enable_web_gateway->isChecked());
+    QCOMPARE(opened, QStringList({"http://127.0.0.1:53456"}));
+    QCOMPARE(ui.lbl_web_status->text(), on_text(53456));
+    QVERIFY(!ui.web_box->isVisible());
+
+    ui.chk_enable_web_gateway->setChecked(false);
+    QCOMPARE(h.log->events.filter(QStringLiteral("web")),
+        QStringList({"web create 127.0.0.1:47180", "web start", "web stop"}));
+    QCOMPARE(ui.lbl_web_status->text(), off_text(53456));
 }
 
 QTEST_MAIN(WebConsoleControlTest)

@@ -207,6 +207,17 @@ TEST_F(WebGatewayTest, EitherPasswordGivesAStrictHttpOnlyCookieUntilLogoutOrStop
     EXPECT_EQ(send("GET", "/api/status", "Cookie: " + kept + "\r\n").status, 401);
 }
 
+TEST_F(WebGatewayTest, UnderTheKeyLockNoPasswordLogsIn)
+{
+    const QByteArray cookie = session_cookie();
+    host_id->set_controller_key(client_id->public_key_b64(), true);
+    const HttpReply r = log_in(UNATTENDED_PASSWORD);
+    EXPECT_EQ(r.status, 403);
+    EXPECT_FALSE(r.headers.contains("set-cookie"));
+    EXPECT_EQ(send("GET", "/api/status", "Cookie: " + cookie + "\r\n").status, 403);
+    EXPECT_TRUE(audit_has(QStringLiteral("Anahtar kilidi: web konsolu girişi reddedildi")));
+}
+
 TEST_F(WebGatewayTest, CuttingALiveSessionOffEndsItOnBothEnds)
 {
     const ChannelPtr channel = connect(UNATTENDED_PASSWORD);
