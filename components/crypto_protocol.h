@@ -138,6 +138,13 @@ QJsonObject password_verifier_to_json(const PasswordVerifier &verifier);
 /// The verifier of such an object; std::nullopt for anything malformed or weaker than a
 /// 16-byte salt and a 32-byte hash.
 std::optional<PasswordVerifier> password_verifier_from_json(const QJsonValue &value);
+/// Whether a password typed outside the channel (the local web console) matches a verifier:
+/// PBKDF2 with the verifier's salt and count, compared in constant time. False for an empty
+/// verifier.
+bool password_matches(const PasswordVerifier &verifier, const QString &password);
+/// The verifier the host checks its temporary session password against; derived once per
+/// password and shared with the channel's logins.
+PasswordVerifier session_password_verifier(const QString &password);
 
 /// This machine's identity: an Ed25519 key pair and the settings kept beside it. All getters
 /// and setters are thread-safe; every setter stores the settings file at once.

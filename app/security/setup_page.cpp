@@ -15,6 +15,7 @@
 
 #include "app/security/component_agent_tools.h"
 #include "app/security/package_form.h"
+#include "app/security/web_console_control.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/relay_service.h"
 #include "app/startup/app_constants.h"
@@ -215,7 +216,9 @@ QFrame *SetupPage::_build_web_console_card()
             QStringLiteral("Tarayıcı tabanlı uzak masaüstü konsolunu açar (kapalıysa önce otomatik "
                            "etkinleştirir)"));
     wv->addWidget(m_ui.btn_open_web);
-    // The box and the button are connected by the local web console's control.
+    // The control connects the box only after it is unticked, so building never switches.
+    m_web_console = new WebConsoleControl(
+        m_hub, {m_ui.chk_enable_web_gateway, m_ui.lbl_web_status, m_ui.btn_open_web}, this);
     m_ui.web_box->hide();
     return m_ui.web_box;
 }

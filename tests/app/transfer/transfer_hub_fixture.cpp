@@ -103,3 +103,8 @@ LanService &TransferHubFixture::lan_discovery()
 {
     not_used("the LAN discovery");
 }
+
+WebGatewayService &TransferHubFixture::create_web_gateway(int, const QString &)
+{
+    throw crypto_protocol::SecurityError(QStringLiteral("Web konsolu yok."));
+}
