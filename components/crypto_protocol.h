@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QIODevice;
+
 namespace crypto_protocol {
 
 /// Session-message types. Distinct values; peers compare them only for equality.
@@ -68,6 +70,8 @@ enum class ErrorReason {
     Storage,
     /// The host stopped accepting its temporary password after too many wrong guesses.
     SessionPasswordRetired,
+    /// The host admits only the operator device that prepared it (its key lock).
+    ControllerKeyRequired,
 };
 
 /// A failure of the channel, the handshake or the stores. what() is UTF-8 Turkish text for the
@@ -127,6 +131,21 @@ struct PasswordVerifier
     QByteArray hash;
 };
 
+/// A new salted PBKDF2-HMAC-SHA256 verifier of the password, in the form the identity stores.
+PasswordVerifier make_password_verifier(const QString &password);
+/// The verifier as a JSON object ("kdf", "iterations", "salt", "hash"; Base64 bytes).
+QJsonObject password_verifier_to_json(const PasswordVerifier &verifier);
+/// The verifier of such an object; std::nullopt for anything malformed or weaker than a
+/// 16-byte salt and a 32-byte hash.
+std::optional<PasswordVerifier> password_verifier_from_json(const QJsonValue &value);
+/// Whether a password typed outside the channel (the local web console) matches a verifier:
+/// PBKDF2 with the verifier's salt and count, compared in constant time. False for an empty
+/// verifier.
+bool password_matches(const PasswordVerifier &verifier, const QString &password);
+/// The verifier the host checks its temporary session password against; derived once per
+/// password and shared with the channel's logins.
+PasswordVerifier session_password_verifier(const QString &password);
+
 /// This machine's identity: an Ed25519 key pair and the settings kept beside it. All getters
 /// and setters are thread-safe; every setter stores the settings file at once.
 class DeviceIdentity
@@ -170,6 +189,15 @@ public:
     bool unattended_enabled() const;
     /// The verifier a host checks unattended logins against; empty while disabled.
     std::optional<PasswordVerifier> unattended_verifier() const;
+    /// Takes a verifier made elsewhere (an agent package carries one, never the password)
+    /// and enables unattended access.
+    void set_unattended_verifier(const PasswordVerifier &verifier);
+
+    /// The public key of the machine that prepared this one, as Base64; may be empty.
+    QString controller_key_b64() const;
+    /// While set, a host admits only an operator whose device key is controller_key_b64().
+    bool restrict_to_controller_key() const;
+    void set_controller_key(const QString &public_key_b64, bool restrict_to_it);
 
 private:
     friend class IdentitySigner;
@@ -340,6 +368,27 @@ bool is_device_id(const QString &text);
 std::optional<qint64> json_integer(const QJsonValue &value, qint64 min, qint64 max);
 /// The same, with fallback for a missing, mistyped or out-of-range value.
 qint64 json_integer_or(const QJsonValue &value, qint64 min, qint64 max, qint64 fallback);
+/// SHA-256 of a stream of bytes, fed in pieces; uses the processor's SHA instructions where it
+/// has them, several times faster than a portable implementation on large files.
+class Sha256Stream
+{
+public:
+    Sha256Stream();
+    ~Sha256Stream();
+    Sha256Stream(const Sha256Stream &) = delete;
+    Sha256Stream &operator=(const Sha256Stream &) = delete;
+
+    void add(const QByteArray &data);
+    /// Everything the device still holds, read in blocks; false on a read error.
+    bool add(QIODevice &device);
+    /// The 32-byte digest; the stream takes no more data afterwards.
+    QByteArray result();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 /// QJsonDocument::fromJson for bytes from a peer. Also refuses a document in which an object
 /// repeats a key (Qt's parser would leak the earlier value) or that nests deeper than 128
 /// levels. On failure the document is null and error, when given, says why.

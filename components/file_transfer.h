@@ -15,6 +15,10 @@ namespace file_transfer {
 
 /// Bytes of file data one request carries.
 inline constexpr int CHUNK_BYTES = 256 * 1024;
+/// Chunk requests sent ahead of their answers. Each is still answered and checked in order;
+/// the window only keeps a link with a long round trip busy (16 x 256 KiB covers 40 ms at
+/// 100 MB/s).
+inline constexpr int CHUNKS_IN_FLIGHT = 16;
 /// How long one request waits for its answer.
 inline constexpr int REPLY_TIMEOUT_MS = 30000;
 
@@ -79,6 +83,10 @@ protected:
     /// std::runtime_error with a Turkish text on a refusal, a time-out, a cancel or a broken
     /// channel.
     QJsonObject request(QJsonObject request);
+    /// The two halves of request(), for requests sent ahead: the answers come back in the
+    /// order the requests went out.
+    void send_request(QJsonObject request);
+    QJsonObject await_reply();
     void throw_if_cancelled() const;
     virtual QJsonObject transfer() = 0;
 

@@ -78,6 +78,8 @@ struct LanPeer
     QString organization;
 };
 
+class LoginRateLimiter;
+
 /// The one folder that incoming file operations may touch, and the check that keeps every
 /// requested path inside it.
 class FileRootPolicy
@@ -171,6 +173,12 @@ public:
 
     /// The only folder that incoming file operations may touch.
     const FileRootPolicy &file_policy() const;
+    /// This machine's identity and audit log, for the local web console made on this server.
+    crypto_protocol::DeviceIdentity &identity() const;
+    AuditLogger &audit() const;
+    /// The limiter of this server's logins, shared with the local web console so that
+    /// guesses made there spend the same password budgets.
+    LoginRateLimiter &login_limiter() const;
 
     /// The granted mode: the requested one, never above the allowed one.
     static QString clamp_mode(const QString &requested, const QString &allowed);
@@ -210,8 +218,45 @@ public:
 private:
     std::shared_ptr<State> m_state;
 };
-/// The password- and token-protected web console on 127.0.0.1.
-class R17WebGateway;
+/// The local web console: a browser front end to a host server on 127.0.0.1 only. A login
+/// with the session or the unattended password (limited per address, audited) gives a 256-bit
+/// token in an HttpOnly, SameSite=Strict cookie. Requests must name the console itself in
+/// Host, and state changes must be POSTs whose Origin is the console. Requests are served on
+/// the console's own threads; start and stop belong to one thread.
+class R17WebGateway
+{
+public:
+    /// Requests held at once; more are refused before they are read.
+    static constexpr int MAX_CONNECTIONS = 32;
+    /// Largest request body, in bytes; larger ones are answered with 413.
+    static constexpr int MAX_BODY_BYTES = 4096;
+    /// Most header lines one request may carry; more are answered with 431.
+    static constexpr int MAX_HEADERS = 48;
+    /// A token unused for this long ends; none outlives TOKEN_MAX_AGE.
+    static constexpr std::chrono::minutes TOKEN_IDLE{30};
+    static constexpr std::chrono::hours TOKEN_MAX_AGE{12};
+
+    /// bind_host must be "127.0.0.1": start refuses any other address.
+    explicit R17WebGateway(R17HostServer &host_server, int port = 0,
+        const QString &bind_host = QStringLiteral("127.0.0.1"));
+    ~R17WebGateway();
+    R17WebGateway(const R17WebGateway &) = delete;
+    R17WebGateway &operator=(const R17WebGateway &) = delete;
+
+    /// Listens on the port asked for, or on a free one when it is taken; returns the bound
+    /// port. Throws crypto_protocol::SecurityError with a Turkish text.
+    int start();
+    /// Stops serving and ends every login token. Safe when not running.
+    void stop();
+    bool running() const;
+    /// The bound port while running, else the one asked for.
+    int port() const;
+
+    struct State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
 
 /// What this machine announces on the local network.
 struct LanAnnouncement

@@ -17,41 +17,74 @@ namespace r17_remote_agent {
 inline constexpr char AGENT_PRESET_FILE[] = "agent_preset.json";
 /// The service manager's unit of the system service on Linux.
 inline constexpr char SYSTEM_SERVICE_UNIT[] = "quorvel.service";
+/// The user's autostart: a systemd user unit, or an XDG autostart entry.
+inline constexpr char AUTOSTART_UNIT[] = "quorvel-agent.service";
+inline constexpr char AUTOSTART_DESKTOP_FILE[] = "quorvel-agent.desktop";
 
 /// Applies a stored agent preset to the identity when one is present: "organization",
-/// "relay_host", "relay_port" and "listen_port", each only when valid. Returns quietly when
+/// "relay_host", "relay_port", "listen_port", the unattended password's verifier
+/// ("unattended_verifier") and the key lock ("controller_pubkey_b64",
+/// "restrict_to_controller_key"), each only when valid. The applied preset is removed, so a
+/// later change made on this machine is not undone at the next start. Returns quietly when
 /// there is no preset or it cannot be read.
 void apply_agent_preset_if_present(crypto_protocol::DeviceIdentity &identity);
+/// Copies a package's preset to where apply_agent_preset_if_present reads it for the identity
+/// of config_dir, readable by the user only. False, with a Turkish reason in error, when the
+/// file is not a preset or cannot be written.
+bool place_agent_preset(const QString &preset_file, const QString &config_dir, QString *error);
+
 /// Arguments of build_remote_agent_bundle.
 struct AgentBundleRequest
 {
     QString output_dir;
+    /// Empty: the far machine creates its unattended password itself. Never written into the
+    /// package: only its salted verifier is.
     QString unattended_password;
     QString organization;
+    /// A loopback address would make the far machine call itself: the package then names no
+    /// relay.
     QString relay_host;
     int relay_port = 0;
     int listen_port = 0;
     QString controller_pubkey_b64;
     bool restrict_to_controller_key = false;
+    /// The Linux agent to package; empty: this very program (the agent is the application
+    /// reading its preset). The fonts beside it go along.
+    QString agent_program;
+    /// Where "service-host.exe" and "R17_Remote_Agent.exe" are looked for; empty: beside this
+    /// program. Each is packaged only when present.
+    QString windows_programs_dir;
 };
 
 /// Outcome of build_remote_agent_bundle.
 struct AgentBundleResult
 {
     bool ok = false;
+    /// Turkish text for the user when ok is false.
     QString error;
     QString zip_path;
     QString folder;
+    /// What the package carries: "organization", "relay_host", "relay_port".
     QJsonObject preset;
 };
 
-/// Builds an agent installation package.
+/// Installer names inside a package.
+inline constexpr char WINDOWS_INSTALLER[] = "Windows_Karsi_Taraf_Kurulum_ve_Baslat.bat";
+inline constexpr char LINUX_INSTALLER[] = "Linux_Karsi_Taraf_Kurulum_ve_Baslat.sh";
+inline constexpr char MACOS_INSTALLER[] = "macOS_Karsi_Taraf_Kurulum.command";
+
+/// Writes one installation package into a new folder of output_dir (created when missing,
+/// private to the user) and the same package as a ZIP beside it. On failure nothing of the
+/// package is left behind.
 AgentBundleResult build_remote_agent_bundle(const AgentBundleRequest &request);
-/// (installed, status text) of the local autostart service.
+
+/// (installed, status text in Turkish) of this user's autostart of this program: a systemd
+/// user unit where a user systemd runs, else an XDG autostart entry. Reads files only.
 std::pair<bool, QString> check_local_autostart_status();
-/// (ok, message)
+/// (ok, message in Turkish). Registers this program to start with the user's session; a
+/// second install refreshes the entry. Writes files only.
 std::pair<bool, QString> install_local_autostart_service();
-/// (ok, message)
+/// (ok, message in Turkish). Removing what is not installed succeeds.
 std::pair<bool, QString> uninstall_local_autostart_service();
 /// Whether the system service's access agent runs. Never throws; blocks like the state.
 bool system_service_active();

@@ -10,8 +10,10 @@ QV_DEBIAN_PACKAGES=(
     libavcodec-dev libavformat-dev libavutil-dev libavfilter-dev libswscale-dev libyuv-dev libjpeg-dev
     libx11-dev libxext-dev libxtst-dev libxdamage-dev libxfixes-dev libxrandr-dev
     libgtest-dev libgmock-dev
+    libmicrohttpd-dev chromium chromium-driver python3-selenium
     xvfb xauth x11-apps xdotool xclip ffmpeg python3
     fonts-roboto fonts-dejavu-core
+    libzip-dev unzip
     iproute2 procps
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
 )

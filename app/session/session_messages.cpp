@@ -144,8 +144,11 @@ FileResponse read_file_response(const Record &record)
     resp.ok = record.value(QStringLiteral("ok")).toBool(false);
     resp.path = shown_text(record, QStringLiteral("path"), QString());
     const QJsonArray entries = record.value(QStringLiteral("entries")).toArray();
-    for (const QJsonValue &entry : entries)
-        resp.entries.append(read_file_entry(entry.toObject()));
+    for (const QJsonValue &entry : entries) {
+        // Anything but a record names no file; it would only be an empty row.
+        if (entry.isObject())
+            resp.entries.append(read_file_entry(entry.toObject()));
+    }
     return resp;
 }
 

@@ -3,7 +3,6 @@
 // a fake. GUI thread only, except request_incoming_session_approval.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <utility>
 
@@ -17,6 +16,7 @@ class QBoxLayout;
 class QWidget;
 class RelayService;
 class RemoteSessionWidget;
+class WebGatewayService;
 
 namespace crypto_protocol {
 class DeviceIdentity;
@@ -65,8 +65,13 @@ public:
     virtual int bound_port() const = 0;
     virtual int web_port() const = 0;
     virtual void set_web_port(int port) = 0;
-    /// How a real close stops the local web console while one runs; empty when none runs.
-    virtual void set_web_console_stop(std::function<void()> stop) = 0;
+    /// The local web console while one exists, else null. A real close stops it.
+    virtual WebGatewayService *web_gateway() = 0;
+    /// Makes a new console on the host server and keeps it as web_gateway(), not started yet.
+    /// Throws crypto_protocol::SecurityError.
+    virtual WebGatewayService &create_web_gateway(int port, const QString &bind_host) = 0;
+    /// Drops the console after its stop.
+    virtual void clear_web_gateway() = 0;
 
     /// The open outgoing sessions, docked or detached, in opening order.
     virtual const QList<RemoteSessionWidget *> &client_sessions() const = 0;

@@ -108,6 +108,20 @@ private:
     R17HostServer m_server;
 };
 
+class EngineWebGateway : public WebGatewayService
+{
+public:
+    EngineWebGateway(R17HostServer &host, int port, const QString &bind_host)
+        : m_gateway(host, port, bind_host)
+    {
+    }
+    int start() override { return m_gateway.start(); }
+    void stop() override { m_gateway.stop(); }
+
+private:
+    network_engine::R17WebGateway m_gateway;
+};
+
 } // namespace
 
 std::unique_ptr<crypto_protocol::DeviceIdentity> EngineServiceFactory::make_identity()
@@ -164,4 +178,14 @@ QString EngineServiceFactory::system_service_state()
 bool EngineServiceFactory::system_service_active()
 {
     return r17_remote_agent::system_service_active();
+}
+
+std::unique_ptr<WebGatewayService> EngineServiceFactory::make_web_gateway(
+    HostService &host, int port, const QString &bind_host)
+{
+    R17HostServer *server = host.engine();
+    if (!server)
+        throw crypto_protocol::SecurityError(
+            QStringLiteral("Bu bilgisayarın gelen bağlantı sunucusu yok; web konsolu açılamaz."));
+    return std::make_unique<EngineWebGateway>(*server, port, bind_host);
 }

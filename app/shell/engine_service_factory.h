@@ -18,6 +18,8 @@ public:
     std::unique_ptr<HostService> make_host(crypto_protocol::DeviceIdentity &identity,
         const QString &session_password, network_engine::AuditLogger &audit) override;
     std::unique_ptr<LanService> make_lan(const crypto_protocol::DeviceIdentity &identity) override;
+    std::unique_ptr<WebGatewayService> make_web_gateway(
+        HostService &host, int port, const QString &bind_host) override;
     QString system_service_state() override;
     bool system_service_active() override;
 };

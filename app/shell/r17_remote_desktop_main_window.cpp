@@ -236,9 +236,20 @@ void R17RemoteDesktopMainWindow::set_web_port(int port)
     m_services->set_web_port(port);
 }
 
-void R17RemoteDesktopMainWindow::set_web_console_stop(std::function<void()> stop)
+WebGatewayService *R17RemoteDesktopMainWindow::web_gateway()
 {
-    m_services->set_web_console_stop(std::move(stop));
+    return m_services->web_gateway();
+}
+
+WebGatewayService &R17RemoteDesktopMainWindow::create_web_gateway(
+    int port, const QString &bind_host)
+{
+    return m_services->create_web_gateway(port, bind_host);
+}
+
+void R17RemoteDesktopMainWindow::clear_web_gateway()
+{
+    m_services->clear_web_gateway();
 }
 
 const QList<RemoteSessionWidget *> &R17RemoteDesktopMainWindow::client_sessions() const

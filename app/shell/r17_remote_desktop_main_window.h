@@ -52,7 +52,9 @@ public:
     int bound_port() const override;
     int web_port() const override;
     void set_web_port(int port) override;
-    void set_web_console_stop(std::function<void()> stop) override;
+    WebGatewayService *web_gateway() override;
+    WebGatewayService &create_web_gateway(int port, const QString &bind_host) override;
+    void clear_web_gateway() override;
     const QList<RemoteSessionWidget *> &client_sessions() const override;
     void add_client_session(RemoteSessionWidget *panel) override;
     void refresh_sessions() override;

@@ -9,6 +9,7 @@
 #include "app/shell/host_service.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/relay_service.h"
+#include "app/shell/web_gateway_service.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 
@@ -29,6 +30,10 @@ public:
         const QString &session_password, network_engine::AuditLogger &audit) = 0;
     virtual std::unique_ptr<LanService> make_lan(
         const crypto_protocol::DeviceIdentity &identity) = 0;
+    /// A local web console on the host server, not started yet; throws
+    /// crypto_protocol::SecurityError.
+    virtual std::unique_ptr<WebGatewayService> make_web_gateway(
+        HostService &host, int port, const QString &bind_host) = 0;
 
     /// Asked once on the GUI thread at start, then for every status tick on the status
     /// watcher's worker thread: both must be safe to call from there and may block briefly.

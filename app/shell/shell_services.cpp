@@ -27,6 +27,7 @@ ShellServices::~ShellServices()
 void ShellServices::_create(
     ServiceFactory &factory, network_engine::R17HostServer::RelayStatusCallback on_relay_status)
 {
+    m_factory = &factory;
     m_identity = factory.make_identity();
     // Before any port is read, so that a preset's ports count for every service below.
     factory.apply_agent_preset(*m_identity);
@@ -50,6 +51,16 @@ void ShellServices::_create(
     m_lan->set_announced_port(m_bound_port);
     m_lan->start();
     m_web_port = m_identity->web_port();
+}
+
+WebGatewayService &ShellServices::create_web_gateway(int port, const QString &bind_host)
+{
+    if (m_web_gateway) {
+        m_web_gateway->stop();
+        m_web_gateway.reset();
+    }
+    m_web_gateway = m_factory->make_web_gateway(*m_host, port, bind_host);
+    return *m_web_gateway;
 }
 
 void ShellServices::set_session_password(const QString &password)
@@ -98,9 +109,10 @@ void ShellServices::shutdown() noexcept
         _guarded("LAN discovery", [this] {
             m_lan->stop();
         });
-    if (m_web_console_stop)
+    if (m_web_gateway)
         _guarded("web console", [this] {
-            std::exchange(m_web_console_stop, nullptr)();
+            m_web_gateway->stop();
+            m_web_gateway.reset();
         });
     if (m_relay)
         _guarded("relay server", [this] {

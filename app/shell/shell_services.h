@@ -2,7 +2,6 @@
 // stopped in theirs, and never left running behind a window that failed or went away.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <QString>
@@ -10,6 +9,7 @@
 #include "app/shell/host_service.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/relay_service.h"
+#include "app/shell/web_gateway_service.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 
@@ -47,7 +47,13 @@ public:
     void set_bound_port(int port);
     int web_port() const { return m_web_port; }
     void set_web_port(int port) { m_web_port = port; }
-    void set_web_console_stop(std::function<void()> stop) { m_web_console_stop = std::move(stop); }
+    /// The local web console while one exists, else null.
+    WebGatewayService *web_gateway() { return m_web_gateway.get(); }
+    /// Makes a new console on the host server and keeps it, not started; a console still
+    /// held is stopped and dropped first. Throws crypto_protocol::SecurityError.
+    WebGatewayService &create_web_gateway(int port, const QString &bind_host);
+    /// Drops the console; the caller has stopped it.
+    void clear_web_gateway() { m_web_gateway.reset(); }
 
 private:
     void _create(ServiceFactory &factory,
@@ -61,7 +67,8 @@ private:
     std::unique_ptr<RelayService> m_relay;
     std::unique_ptr<HostService> m_host;
     std::unique_ptr<LanService> m_lan;
-    std::function<void()> m_web_console_stop;
+    ServiceFactory *m_factory = nullptr;
+    std::unique_ptr<WebGatewayService> m_web_gateway;
     QString m_service_state_at_start;
     int m_bound_port = 0;
     int m_web_port = 0;

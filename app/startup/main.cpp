@@ -2,11 +2,13 @@
 // application object, the look, the main window and the event loop.
 #include <memory>
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QStyleFactory>
 
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/shell/service_factory.h"
+#include "app/startup/agent_setup_command.h"
 #include "app/startup/default_page_factory.h"
 #include "app/startup/display_platform_probe.h"
 #include "app/startup/font_registrar.h"
@@ -25,6 +27,11 @@ void set_default_if_absent(const char *name)
 
 int main(int argc, char **argv)
 {
+    QString preset_file;
+    if (AgentSetupCommand::requested(argc, argv, &preset_file)) {
+        QCoreApplication setup(argc, argv);
+        return AgentSetupCommand::run(preset_file);
+    }
     set_default_if_absent("QT_AUTO_SCREEN_SCALE_FACTOR");
     set_default_if_absent("QT_ENABLE_HIGHDPI_SCALING");
     DisplayPlatformProbe::_configure_display_platform();

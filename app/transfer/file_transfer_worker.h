@@ -15,7 +15,13 @@ public:
     explicit FileTransferWorker(
         std::shared_ptr<file_transfer::AcknowledgedTransfer> transfer, QObject *parent = nullptr);
 
+    const std::shared_ptr<file_transfer::AcknowledgedTransfer> &transfer() const
+    {
+        return m_transfer;
+    }
+
 signals:
+    /// Once per run, from the transfer thread: {"op", "ok", "path"} or {"op", "ok", "error"}.
     void result_ready(const QJsonObject &result);
 
 protected:

@@ -1,7 +1,6 @@
 // The settings accessors of DeviceIdentity: each read takes the lock, each write stores the
 // settings file before the new value becomes visible.
 #include "components/crypto_protocol.h"
-#include "components/crypto_protocol/crypto_primitives.h"
 #include "components/crypto_protocol/device_identity_private.h"
 
 namespace crypto_protocol {
@@ -86,12 +85,13 @@ void DeviceIdentity::set_unattended_password(const QString &password)
                 .arg(MIN_UNATTENDED_PASSWORD_LEN));
     // The slow derivation runs before the lock is taken, so readers on the host server's
     // threads are never held up by it.
-    PasswordVerifier v;
-    v.salt = random_bytes(16);
-    v.iterations = PBKDF2_ITERATIONS;
-    v.hash = pbkdf2_sha256(password.toUtf8(), v.salt, v.iterations);
+    set_unattended_verifier(make_password_verifier(password));
+}
+
+void DeviceIdentity::set_unattended_verifier(const PasswordVerifier &verifier)
+{
     d->update([&](IdentitySettings &s) {
-        s.unattended = v;
+        s.unattended = verifier;
     });
 }
 
@@ -104,6 +104,24 @@ bool DeviceIdentity::unattended_enabled() const
 std::optional<PasswordVerifier> DeviceIdentity::unattended_verifier() const
 {
     return d->read(&IdentitySettings::unattended);
+}
+
+QString DeviceIdentity::controller_key_b64() const
+{
+    return d->read(&IdentitySettings::controller_key_b64);
+}
+
+bool DeviceIdentity::restrict_to_controller_key() const
+{
+    return d->read(&IdentitySettings::restrict_to_controller_key);
+}
+
+void DeviceIdentity::set_controller_key(const QString &public_key_b64, bool restrict_to_it)
+{
+    d->update([&](IdentitySettings &s) {
+        s.controller_key_b64 = public_key_b64;
+        s.restrict_to_controller_key = restrict_to_it;
+    });
 }
 
 } // namespace crypto_protocol

@@ -34,6 +34,9 @@ QString reason_text(ErrorReason reason)
     case ErrorReason::SessionPasswordRetired:
         return QStringLiteral("Oturum şifresi çok sayıda hatalı deneme nedeniyle devre dışı "
                               "bırakıldı; karşı taraftan yeni şifre isteyin.");
+    case ErrorReason::ControllerKeyRequired:
+        return QStringLiteral("Karşı bilgisayar anahtar kilidiyle korunuyor: yalnız onu kuran "
+                              "yönetici bilgisayar bağlanabilir.");
     case ErrorReason::Other:
         break;
     }

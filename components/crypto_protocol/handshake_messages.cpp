@@ -225,6 +225,8 @@ int refusal_code(ErrorReason reason)
         return 5;
     case ErrorReason::SessionPasswordRetired:
         return 6;
+    case ErrorReason::ControllerKeyRequired:
+        return 7;
     default:
         return 2;
     }
@@ -243,6 +245,8 @@ ErrorReason refusal_reason(int code)
         return ErrorReason::ProtocolError;
     case 6:
         return ErrorReason::SessionPasswordRetired;
+    case 7:
+        return ErrorReason::ControllerKeyRequired;
     default:
         return ErrorReason::RefusedByHost;
     }

@@ -18,21 +18,6 @@ int port_or(const QJsonObject &o, const char *key, int fallback)
     return v.isDouble() ? v.toInt(fallback) : fallback;
 }
 
-std::optional<PasswordVerifier> verifier_from(const QJsonValue &value)
-{
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    PasswordVerifier v;
-    v.salt = QByteArray::fromBase64(o.value(QLatin1String("salt")).toString().toLatin1());
-    v.hash = QByteArray::fromBase64(o.value(QLatin1String("hash")).toString().toLatin1());
-    v.iterations = o.value(QLatin1String("iterations")).toInt();
-    if (o.value(QLatin1String("kdf")).toString() != QLatin1String("PBKDF2-HMAC-SHA256")
-        || v.salt.size() < 16 || v.hash.size() != 32 || v.iterations < 1)
-        return std::nullopt;
-    return v;
-}
-
 } // namespace
 
 IdentitySettings IdentitySettings::defaults()
@@ -51,7 +36,10 @@ IdentitySettings IdentitySettings::from_json(const QJsonObject &o)
     s.relay_port = port_or(o, "relay_port", s.relay_port);
     s.listen_port = port_or(o, "listen_port", s.listen_port);
     s.web_port = port_or(o, "web_port", s.web_port);
-    s.unattended = verifier_from(o.value(QLatin1String("unattended_verifier")));
+    s.unattended = password_verifier_from_json(o.value(QLatin1String("unattended_verifier")));
+    s.controller_key_b64 = text_or(o, "controller_pubkey_b64", QString());
+    s.restrict_to_controller_key =
+        o.value(QLatin1String("restrict_to_controller_key")).toBool(false);
     return s;
 }
 
@@ -65,14 +53,11 @@ QJsonObject IdentitySettings::to_json() const
         {QStringLiteral("listen_port"), listen_port},
         {QStringLiteral("web_port"), web_port},
     };
-    if (unattended) {
-        o.insert(QStringLiteral("unattended_verifier"),
-            QJsonObject{
-                {QStringLiteral("kdf"), QStringLiteral("PBKDF2-HMAC-SHA256")},
-                {QStringLiteral("iterations"), unattended->iterations},
-                {QStringLiteral("salt"), QString::fromLatin1(unattended->salt.toBase64())},
-                {QStringLiteral("hash"), QString::fromLatin1(unattended->hash.toBase64())},
-            });
+    if (unattended)
+        o.insert(QStringLiteral("unattended_verifier"), password_verifier_to_json(*unattended));
+    if (!controller_key_b64.isEmpty() || restrict_to_controller_key) {
+        o.insert(QStringLiteral("controller_pubkey_b64"), controller_key_b64);
+        o.insert(QStringLiteral("restrict_to_controller_key"), restrict_to_controller_key);
     }
     return o;
 }

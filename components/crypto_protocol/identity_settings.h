@@ -24,6 +24,8 @@ struct IdentitySettings
     int listen_port = DEFAULT_LISTEN_PORT;
     int web_port = DEFAULT_WEB_PORT;
     std::optional<PasswordVerifier> unattended;
+    QString controller_key_b64;
+    bool restrict_to_controller_key = false;
 
     /// Defaults: the host name as device name, no relay host, no unattended password.
     static IdentitySettings defaults();

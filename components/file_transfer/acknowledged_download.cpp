@@ -1,7 +1,8 @@
+#include <algorithm>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 
-#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include "components/file_transfer.h"
@@ -47,22 +48,33 @@ QJsonObject AcknowledgedDownload::transfer()
     PartialFile partial(m_local_folder);
     if (!partial.is_open())
         throw std::runtime_error("Dosya yerel klasöre yazılamıyor.");
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    crypto_protocol::Sha256Stream hash;
+    // Up to CHUNKS_IN_FLIGHT chunks are asked for ahead. The answers come back in order, and
+    // each must be exactly the chunk asked for: its offset, and a full chunk but for the last.
+    std::deque<qint64> asked;
+    qint64 next = 0;
     for (qint64 received = 0; received < *size;) {
-        QJsonObject chunk;
-        chunk.insert(QStringLiteral("op"), QStringLiteral("download_chunk"));
-        chunk.insert(QStringLiteral("offset"), double(received));
-        chunk.insert(QStringLiteral("length"), CHUNK_BYTES);
-        const QJsonObject reply = request(chunk);
+        while (next < *size && asked.size() < std::size_t(CHUNKS_IN_FLIGHT)) {
+            QJsonObject chunk;
+            chunk.insert(QStringLiteral("op"), QStringLiteral("download_chunk"));
+            chunk.insert(QStringLiteral("offset"), double(next));
+            chunk.insert(QStringLiteral("length"), CHUNK_BYTES);
+            send_request(chunk);
+            asked.push_back(next);
+            next += CHUNK_BYTES;
+        }
+        const QJsonObject reply = await_reply();
         const QByteArray data =
             QByteArray::fromBase64(reply.value(QStringLiteral("data")).toString().toLatin1());
         const qint64 offset = crypto_protocol::json_integer_or(
             reply.value(QStringLiteral("offset")), 0, ANY_SIZE, -1);
-        if (offset != received || data.isEmpty() || received + data.size() > *size)
+        if (offset != asked.front() || offset != received
+            || data.size() != std::min<qint64>(CHUNK_BYTES, *size - received))
             throw std::runtime_error("Aktarım sırası bozuldu; dosya kaydedilmedi.");
+        asked.pop_front();
         if (!partial.write(data))
             throw std::runtime_error("Dosya yazılamadı (disk dolu olabilir).");
-        hash.addData(data);
+        hash.add(data);
         received += data.size();
     }
     if (hash.result() != expected)

@@ -83,6 +83,12 @@ void AcknowledgedTransfer::throw_if_cancelled() const
 
 QJsonObject AcknowledgedTransfer::request(QJsonObject req)
 {
+    send_request(std::move(req));
+    return await_reply();
+}
+
+void AcknowledgedTransfer::send_request(QJsonObject req)
+{
     throw_if_cancelled();
     req.insert(QStringLiteral("transfer_id"), d->id);
     try {
@@ -90,6 +96,10 @@ QJsonObject AcknowledgedTransfer::request(QJsonObject req)
     } catch (const std::exception &) {
         throw std::runtime_error("Bağlantı koptu; dosya aktarılamadı.");
     }
+}
+
+QJsonObject AcknowledgedTransfer::await_reply()
+{
     std::unique_lock<std::mutex> lock(d->mutex);
     const bool answered =
         d->arrived.wait_for(lock, std::chrono::milliseconds(REPLY_TIMEOUT_MS), [this] {

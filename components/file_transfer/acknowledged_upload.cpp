@@ -1,6 +1,7 @@
+#include <deque>
+#include <limits>
 #include <stdexcept>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,8 +23,8 @@ QJsonObject AcknowledgedUpload::transfer()
     if (!QFileInfo(m_local_file).isFile() || !file.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("Dosya okunamadı: %1").arg(m_local_file).toStdString());
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file) || !file.seek(0))
+    crypto_protocol::Sha256Stream hash;
+    if (!hash.add(file) || !file.seek(0))
         throw std::runtime_error("Dosya okunamadı.");
     const qint64 size = file.size();
 
@@ -34,17 +35,29 @@ QJsonObject AcknowledgedUpload::transfer()
     start.insert(QStringLiteral("size"), double(size));
     start.insert(QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex()));
     QJsonObject reply = request(start);
-    // Each chunk waits for the far side's answer: it has been written before the next leaves.
-    for (qint64 offset = 0; offset < size;) {
-        const QByteArray data = file.read(CHUNK_BYTES);
-        if (data.isEmpty())
-            throw std::runtime_error("Dosya okunurken değişti ya da okunamadı.");
-        QJsonObject chunk;
-        chunk.insert(QStringLiteral("op"), QStringLiteral("upload_chunk"));
-        chunk.insert(QStringLiteral("offset"), double(offset));
-        chunk.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
-        reply = request(chunk);
-        offset += data.size();
+    // Up to CHUNKS_IN_FLIGHT chunks travel ahead of their answers. The far side writes them in
+    // order and answers each with the bytes it holds so far, which must be exactly where that
+    // chunk ends; the first refusal or mismatch ends the upload.
+    std::deque<qint64> unanswered; // where each chunk sent and not yet answered ends
+    for (qint64 offset = 0; offset < size || !unanswered.empty();) {
+        while (offset < size && unanswered.size() < std::size_t(CHUNKS_IN_FLIGHT)) {
+            const QByteArray data = file.read(CHUNK_BYTES);
+            if (data.isEmpty())
+                throw std::runtime_error("Dosya okunurken değişti ya da okunamadı.");
+            QJsonObject chunk;
+            chunk.insert(QStringLiteral("op"), QStringLiteral("upload_chunk"));
+            chunk.insert(QStringLiteral("offset"), double(offset));
+            chunk.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
+            send_request(chunk);
+            offset += data.size();
+            unanswered.push_back(offset);
+        }
+        reply = await_reply();
+        const std::optional<qint64> held = crypto_protocol::json_integer(
+            reply.value(QStringLiteral("received")), 0, std::numeric_limits<qint64>::max());
+        if (held != unanswered.front())
+            throw std::runtime_error("Karşı taraf parçayı onaylamadı; dosya eksik kalabilir.");
+        unanswered.pop_front();
     }
     if (size > 0 && !reply.value(QStringLiteral("done")).toBool())
         throw std::runtime_error("Karşı taraf dosyanın tamamını onaylamadı.");

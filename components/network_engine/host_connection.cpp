@@ -70,7 +70,8 @@ void R17HostServer::State::serve_connection(Connection *conn, int fd, const QStr
     try {
         HostLogin login(fd, identity, policy(&State::session_password), HANDSHAKE_TIMEOUT);
         login.handshake();
-        check_password(conn, login, login.client_device_id(), peer_ip);
+        if (admitted_by_key_lock(login, peer_ip))
+            check_password(conn, login, login.client_device_id(), peer_ip);
     } catch (const std::exception &e) {
         audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen bağlantı kurulamadı"),
             {{QStringLiteral("IP"), peer_ip}, {QString(), QString::fromUtf8(e.what())}});
@@ -80,6 +81,24 @@ void R17HostServer::State::serve_connection(Connection *conn, int fd, const QStr
         ::close(conn->fd);
     conn->fd = -1;
     conn->done = true;
+}
+
+bool R17HostServer::State::admitted_by_key_lock(HostLogin &login, const QString &peer_ip)
+{
+    if (!identity.restrict_to_controller_key())
+        return true;
+    // Decided on the signed device key before any password is asked for, so a device other
+    // than the controller learns nothing of the password, right or wrong.
+    const QString controller = identity.controller_key_b64();
+    if (!controller.isEmpty()
+        && QByteArray::fromBase64(login.client_public_key_b64().toLatin1())
+            == QByteArray::fromBase64(controller.toLatin1()))
+        return true;
+    login.refuse(ErrorReason::ControllerKeyRequired);
+    audit.record(QStringLiteral("SECURITY"),
+        QStringLiteral("Anahtar kilidi: yönetici olmayan cihaz reddedildi"),
+        {{QStringLiteral("IP"), peer_ip}, {QStringLiteral("Cihaz"), login.client_device_id()}});
+    return false;
 }
 
 void R17HostServer::State::check_password(

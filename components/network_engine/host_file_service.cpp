@@ -187,7 +187,7 @@ QJsonObject HostFileService::upload_chunk(const QJsonObject &request)
         m_uploads.erase(it);
         return reply(request, false, QStringLiteral("Dosya yazılamadı (disk dolu olabilir)."));
     }
-    up.hash.addData(data);
+    up.hash.add(data);
     up.received += data.size();
     if (up.received == up.size)
         return finish_upload(request, up);
@@ -235,8 +235,8 @@ QJsonObject HostFileService::download(const QJsonObject &request)
     if (!QFileInfo(*path).isFile() || !down->file->open(QIODevice::ReadOnly))
         return reply(request, false, QStringLiteral("Dosya okunamadı."));
     // The digest is taken up front so that the operator can verify what arrives.
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(down->file.get()) || !down->file->seek(0))
+    crypto_protocol::Sha256Stream hash;
+    if (!hash.add(*down->file) || !down->file->seek(0))
         return reply(request, false, QStringLiteral("Dosya okunamadı."));
     down->size = down->file->size();
     if (down->size > 0)

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
 #include <QJsonObject>
@@ -38,7 +37,7 @@ private:
         qint64 size = 0;
         qint64 received = 0;
         QByteArray sha256;
-        QCryptographicHash hash{QCryptographicHash::Sha256};
+        crypto_protocol::Sha256Stream hash;
     };
     struct Download
     {

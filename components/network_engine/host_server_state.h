@@ -109,6 +109,9 @@ struct R17HostServer::State
     /// Moves a login whose password matched to the admitted sessions; false when they are full.
     bool promote_to_session(Connection *conn);
     void serve_connection(Connection *conn, int fd, const QString &peer_ip);
+    /// With the identity's key lock on, refuses (and records) every device but the
+    /// controller; true when the login may go on.
+    bool admitted_by_key_lock(crypto_protocol::HostLogin &login, const QString &peer_ip);
     void check_password(Connection *conn, crypto_protocol::HostLogin &login, const QString &device,
         const QString &peer_ip);
     void admit_or_refuse(Connection *conn, crypto_protocol::HostLogin &login,

@@ -8,14 +8,15 @@
 
 #include "components/crypto_protocol.h"
 #include "components/r17_remote_agent.h"
+#include "components/r17_remote_agent/preset_fields.h"
 
 namespace r17_remote_agent {
 
 namespace {
 
-// A preset is small; anything larger is not one of ours and is left alone.
-constexpr qint64 MAX_PRESET_BYTES = 64 * 1024;
-constexpr int MAX_TEXT_CHARS = 200;
+namespace keys = preset_fields;
+using preset_fields::MAX_PRESET_BYTES;
+using preset_fields::MAX_TEXT_CHARS;
 
 bool usable_port(const QJsonValue &v)
 {
@@ -52,24 +53,67 @@ std::optional<QJsonObject> read_preset(const QString &path)
     return doc.object();
 }
 
+QString preset_path(const QString &config_dir)
+{
+    return QDir(config_dir).filePath(QString::fromLatin1(AGENT_PRESET_FILE));
+}
+
+// The key lock fails closed: a lock asked for with a key that is not one locks everybody out
+// rather than letting everybody in.
+void apply_key_lock(crypto_protocol::DeviceIdentity &identity, const QJsonObject &p)
+{
+    const QJsonValue key = p.value(QLatin1String(keys::CONTROLLER_KEY));
+    const QJsonValue restrict_to = p.value(QLatin1String(keys::RESTRICT_TO_CONTROLLER));
+    if (!key.isString() && !restrict_to.isBool())
+        return;
+    QString key_b64 = key.toString().trimmed();
+    if (crypto_protocol::device_id_for_public_key(key_b64).isEmpty())
+        key_b64.clear();
+    identity.set_controller_key(key_b64, restrict_to.toBool(false));
+}
+
 } // namespace
 
 void apply_agent_preset_if_present(crypto_protocol::DeviceIdentity &identity)
 {
-    const std::optional<QJsonObject> preset =
-        read_preset(QDir(identity.config_dir()).filePath(QString::fromLatin1(AGENT_PRESET_FILE)));
+    const QString path = preset_path(identity.config_dir());
+    const std::optional<QJsonObject> preset = read_preset(path);
     if (!preset)
         return;
     const QJsonObject &p = *preset;
     // Each value is taken on its own: a preset with one bad field still applies the others.
-    if (usable_text(p.value(QLatin1String("organization"))))
-        identity.set_organization(p.value(QLatin1String("organization")).toString().trimmed());
-    if (usable_text(p.value(QLatin1String("relay_host"))))
-        identity.set_relay_host(p.value(QLatin1String("relay_host")).toString().trimmed());
-    if (usable_port(p.value(QLatin1String("relay_port"))))
-        identity.set_relay_port(p.value(QLatin1String("relay_port")).toInt());
-    if (usable_port(p.value(QLatin1String("listen_port"))))
-        identity.set_listen_port(p.value(QLatin1String("listen_port")).toInt());
+    if (usable_text(p.value(QLatin1String(keys::ORGANIZATION))))
+        identity.set_organization(p.value(QLatin1String(keys::ORGANIZATION)).toString().trimmed());
+    if (usable_text(p.value(QLatin1String(keys::RELAY_HOST))))
+        identity.set_relay_host(p.value(QLatin1String(keys::RELAY_HOST)).toString().trimmed());
+    if (usable_port(p.value(QLatin1String(keys::RELAY_PORT))))
+        identity.set_relay_port(p.value(QLatin1String(keys::RELAY_PORT)).toInt());
+    if (usable_port(p.value(QLatin1String(keys::LISTEN_PORT))))
+        identity.set_listen_port(p.value(QLatin1String(keys::LISTEN_PORT)).toInt());
+    if (const auto verifier = crypto_protocol::password_verifier_from_json(
+            p.value(QLatin1String(keys::UNATTENDED_VERIFIER))))
+        identity.set_unattended_verifier(*verifier);
+    apply_key_lock(identity, p);
+    // Every setter above has stored the identity: the preset has done its work.
+    QFile::remove(path);
+}
+
+bool place_agent_preset(const QString &preset_file, const QString &config_dir, QString *error)
+{
+    if (!read_preset(preset_file)) {
+        *error = QStringLiteral("Ayar dosyası okunamadı: %1").arg(preset_file);
+        return false;
+    }
+    QFile source(preset_file);
+    const QString target = preset_path(config_dir);
+    QDir().mkpath(config_dir);
+    QFile::remove(target);
+    if (!source.copy(target)
+        || !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("Ayar dosyası yazılamadı: %1").arg(target);
+        return false;
+    }
+    return true;
 }
 
 } // namespace r17_remote_agent

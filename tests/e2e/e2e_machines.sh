@@ -9,6 +9,8 @@
 #   qv_host_identity TOOL PASSWORD     unattended password and listen port, as an installer would
 #   qv_operator_identity TOOL          ports of the operator's own servers (loopback only)
 #   qv_host_start APP [STANDIN]        the real program on the host; waits until it listens
+#   qv_agent_user_up                   "agent": a second user of the host machine (its
+#                                      namespace and display, a HOME of its own)
 # Afterwards: qv_mode (netns|loopback), qv_host_ip, qv_host_port, qv_work, qv_app_pid and
 # qv_host_pid (the process that serves sessions: the app, or the stand-in).
 qv_work=$(mktemp -d /tmp/qv-e2e.XXXXXX)
@@ -89,8 +91,10 @@ qv_command() {
     local prefix=() bind=127.0.0.1
     [ -n "${qv_ns[$machine]:-}" ] && prefix=(ip netns exec "${qv_ns[$machine]}")
     # The operator's own window serves too; its host server stays on its own loopback.
-    [ "$machine" = host ] && bind=${qv_host_ip:-127.0.0.1}
-    qv_argv=(env HOME="$qv_work/$machine/home" XDG_RUNTIME_DIR="$qv_work/$machine/run"
+    [ "$machine" != operator ] && bind=${qv_host_ip:-127.0.0.1}
+    # XDG folders left unset fall back to the machine's HOME, never to this computer's.
+    qv_argv=(env -u XDG_CONFIG_HOME -u XDG_DATA_HOME
+        HOME="$qv_work/$machine/home" XDG_RUNTIME_DIR="$qv_work/$machine/run"
         DISPLAY="${qv_display[$machine]:-}" QUORVEL_LAN_BROADCAST="${qv_broadcast[$machine]}"
         QUORVEL_HOST_BIND="$bind"
         "${prefix[@]}" "$@")
@@ -170,6 +174,14 @@ qv_machines_up() {
             || { qv_say "the host display is not reachable from another namespace"; return 1; }
     fi
     qv_say "displays: host ${qv_display[host]}, operator ${qv_display[operator]}"
+}
+
+qv_agent_user_up() {
+    mkdir -p "$qv_work/agent/home" "$qv_work/agent/run"
+    chmod 700 "$qv_work/agent/run"
+    qv_ns[agent]=${qv_ns[host]:-}
+    qv_display[agent]=${qv_display[host]}
+    qv_broadcast[agent]=${qv_broadcast[host]}
 }
 
 qv_free_port() {

@@ -9,9 +9,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -26,8 +30,10 @@
 #include "app/shell/host_service.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
+#include "app/transfer/file_transfer_page.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
+#include "tests/app/transfer/file_table_probe.h"
 #include "tests/e2e/host_display.h"
 #include "tests/e2e/operator_desk.h"
 #include "tests/e2e/operator_session.h"
@@ -37,6 +43,7 @@ using namespace std::chrono_literals;
 using crypto_protocol::ErrorReason;
 using crypto_protocol::SecurityError;
 namespace msg = session_messages;
+using file_table_probe::row_named;
 
 namespace {
 
@@ -57,6 +64,12 @@ std::pair<QPoint, QPoint> canvas_point(RemoteSessionWidget *panel, double fx, do
     const QPoint at(int(canvas->width() * fx), int(canvas->height() * fy));
     const auto remote = canvas->_map_to_remote(at);
     return {at, remote ? QPoint(remote->first, remote->second) : QPoint(-1, -1)};
+}
+
+QByteArray read_all(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
 }
 
 void click_canvas(RemoteSessionWidget *panel, const QPoint &at)
@@ -106,6 +119,7 @@ private slots:
     void wrong_password_shows_failure_box();
     void closing_session_keeps_window_running();
     void remote_folder_listing();
+    void file_only_session_moves_files_on_page_3();
     void remote_command_refused_while_shell_off();
     void clipboard_both_ways();
     void chat_both_ways();
@@ -329,6 +343,53 @@ void E2eOperatorTest::remote_folder_listing()
     QCOMPARE(listing.entries[1].name, QStringLiteral("e2e_rapor.txt"));
     QVERIFY(!listing.entries[1].is_dir);
     QCOMPARE(listing.entries[1].size, qint64(6));
+}
+
+void E2eOperatorTest::file_only_session_moves_files_on_page_3()
+{
+    const QString host_root = QFileInfo(env("QV_E2E_HOST_FILES")).canonicalFilePath();
+    QVERIFY(!host_root.isEmpty());
+    RemoteSessionWidget *panel = m_desk->connect(address(), m_password, "file_only");
+    QVERIFY(panel);
+    QCOMPARE(panel->channel()->session_mode(), QStringLiteral("file_only"));
+    // The session lands on page 3 with the host's transfer root listed.
+    QCOMPARE(m_desk->window().frame().main_stack->currentIndex(), PAGE_FILES);
+    FileTransferPage &files = m_desk->files();
+    const FileTransferUi &ui = files.ui();
+    QTRY_COMPARE_WITH_TIMEOUT(files.current_remote_dir(), host_root, 10000);
+    QCOMPARE(ui.tbl_remote_files->item(0, 0)->text(), QStringLiteral("▸ Belgeler"));
+    QCOMPARE(ui.tbl_remote_files->item(1, 0)->text(), QStringLiteral("• e2e_rapor.txt"));
+
+    // A file of this machine goes into the host's "Belgeler", several chunks long.
+    QByteArray sent(3 * 256 * 1024 + 777, Qt::Uninitialized);
+    for (int i = 0; i < sent.size(); ++i)
+        sent[i] = char(i * 7 + (i >> 10));
+    const QString local_dir = files.current_local_dir();
+    QFile out(local_dir + QStringLiteral("/e2e_gonderilen.bin"));
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(sent) == sent.size());
+    out.close();
+    QTest::mouseClick(ui.btn_refresh_both, Qt::LeftButton);
+    QTRY_VERIFY(row_named(ui.tbl_remote_files, QStringLiteral("Belgeler")) >= 0);
+    files._on_remote_file_dblclick(row_named(ui.tbl_remote_files, QStringLiteral("Belgeler")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        files.current_remote_dir(), host_root + QStringLiteral("/Belgeler"), 10000);
+    ui.tbl_local_files->setCurrentCell(
+        row_named(ui.tbl_local_files, QStringLiteral("e2e_gonderilen.bin")), 0);
+    QCOMPARE(
+        m_desk->transfer_by(ui.btn_file_upload), QStringLiteral("Şifreli Dosya Aktarımı Başarılı"));
+    QCOMPARE(read_all(host_root + QStringLiteral("/Belgeler/e2e_gonderilen.bin")), sent);
+    QTRY_VERIFY(row_named(ui.tbl_remote_files, QStringLiteral("e2e_gonderilen.bin")) >= 0);
+
+    // The host's file comes back to this machine.
+    QTest::mouseClick(ui.btn_rem_up, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(files.current_remote_dir(), host_root, 10000);
+    ui.tbl_remote_files->setCurrentCell(
+        row_named(ui.tbl_remote_files, QStringLiteral("e2e_rapor.txt")), 0);
+    QCOMPARE(m_desk->transfer_by(ui.btn_file_download),
+        QStringLiteral("Şifreli Dosya Aktarımı Başarılı"));
+    QCOMPARE(read_all(local_dir + QStringLiteral("/e2e_rapor.txt")),
+        read_all(host_root + QStringLiteral("/e2e_rapor.txt")));
+    QVERIFY(m_desk->disconnect(panel));
 }
 
 void E2eOperatorTest::remote_command_refused_while_shell_off()

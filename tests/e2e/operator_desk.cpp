@@ -15,6 +15,7 @@
 #include "app/shell/service_factory.h"
 #include "app/startup/default_page_factory.h"
 #include "app/startup/font_registrar.h"
+#include "app/transfer/file_transfer_page.h"
 #include "components/ui_components.h"
 #include "tests/e2e/pattern_check.h"
 
@@ -67,6 +68,21 @@ OperatorDesk::~OperatorDesk() = default;
 ConnectionCenterPage &OperatorDesk::centre() const
 {
     return *dynamic_cast<ConnectionCenterPage *>(m_window->page(PAGE_CONNECT));
+}
+
+FileTransferPage &OperatorDesk::files() const
+{
+    return *dynamic_cast<FileTransferPage *>(m_window->page(PAGE_FILES));
+}
+
+QString OperatorDesk::transfer_by(QPushButton *button)
+{
+    const int before = m_answerer.boxes.size();
+    QTest::mouseClick(button, Qt::LeftButton);
+    const QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (m_answerer.boxes.size() == before && !deadline.hasExpired())
+        QTest::qWait(20);
+    return m_answerer.boxes.size() > before ? m_answerer.boxes.constLast().title : QString();
 }
 
 RemoteSessionWidget *OperatorDesk::connect(

@@ -11,6 +11,8 @@
 #include "tests/app/connect/modal_answerer.h"
 
 class ConnectionCenterPage;
+class FileTransferPage;
+class QPushButton;
 class InteractiveRemoteCanvas;
 class R17RemoteDesktopMainWindow;
 class RemoteSessionWidget;
@@ -31,6 +33,7 @@ public:
 
     R17RemoteDesktopMainWindow &window() { return *m_window; }
     ConnectionCenterPage &centre() const;
+    FileTransferPage &files() const;
     ModalAnswerer &answerer() { return m_answerer; }
 
     /// Goes to page 0, types the target and the password, picks the mode and presses connect.
@@ -39,6 +42,9 @@ public:
         const QString &target, const QString &password, const QString &mode);
     /// Waits until the panel's canvas shows the host's pattern: empty, or what was wrong last.
     static QString await_pattern(RemoteSessionWidget *panel, std::chrono::milliseconds timeout);
+    /// Presses a transfer button of page 3 and waits for the box that ends the transfer; its
+    /// title, or empty when none came.
+    QString transfer_by(QPushButton *button);
     /// Presses the panel's disconnect button; true once the session has left the window's list.
     bool disconnect(RemoteSessionWidget *panel);
 

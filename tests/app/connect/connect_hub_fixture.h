@@ -89,7 +89,12 @@ public:
     int bound_port() const override { return 0; }
     int web_port() const override { return 0; }
     void set_web_port(int) override { }
-    void set_web_console_stop(std::function<void()>) override { }
+    WebGatewayService *web_gateway() override { return nullptr; }
+    WebGatewayService &create_web_gateway(int, const QString &) override
+    {
+        throw crypto_protocol::SecurityError(QStringLiteral("Web konsolu yok."));
+    }
+    void clear_web_gateway() override { }
     const QList<RemoteSessionWidget *> &client_sessions() const override { return m_sessions; }
     void add_client_session(RemoteSessionWidget *panel) override;
     void refresh_sessions() override { }

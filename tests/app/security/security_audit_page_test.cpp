@@ -12,20 +12,10 @@
 #include "app/shell/host_service.h"
 #include "components/network_engine.h"
 #include "components/ui_components.h"
+#include "tests/app/security/security_records.h"
 #include "tests/app/shell/shell_harness.h"
 
 namespace {
-
-QStringList security_records(network_engine::AuditLogger &audit)
-{
-    QStringList out;
-    for (const QJsonObject &e : audit.read_recent(1000)) {
-        if (e.value(QStringLiteral("kind")).toString() == QLatin1String("SECURITY"))
-            out.prepend(e.value(QStringLiteral("title")).toString() + QLatin1Char('|')
-                + e.value(QStringLiteral("detail")).toString());
-    }
-    return out;
-}
 
 /// Where a person clicks a box: its indicator, at the left end of a row as wide as the card.
 void click_box(QCheckBox *box)

@@ -184,6 +184,28 @@ private:
     bool m_setup = true;
 };
 
+class FakeWebGateway : public WebGatewayService
+{
+public:
+    FakeWebGateway(std::shared_ptr<FakeServiceLog> log, int port)
+        : m_log(std::move(log))
+        , m_port(port)
+    {
+    }
+    int start() override
+    {
+        m_log->hit(QStringLiteral("web start"));
+        if (m_log->web_start_fails)
+            throw crypto_protocol::SecurityError(QStringLiteral("Port açılamadı."));
+        return m_log->web_start_port ? m_log->web_start_port : m_port;
+    }
+    void stop() override { m_log->hit(QStringLiteral("web stop")); }
+
+private:
+    std::shared_ptr<FakeServiceLog> m_log;
+    int m_port;
+};
+
 } // namespace
 
 FakeServiceFactory::FakeServiceFactory(std::shared_ptr<FakeServiceLog> log, QString config_dir)
@@ -254,4 +276,11 @@ bool FakeServiceFactory::system_service_active()
     ++m_log->service_active_calls;
     m_log->block_service();
     return m_log->service_active();
+}
+
+std::unique_ptr<WebGatewayService> FakeServiceFactory::make_web_gateway(
+    HostService &, int port, const QString &bind_host)
+{
+    m_log->hit(QStringLiteral("web create %1:%2").arg(bind_host).arg(port));
+    return std::make_unique<FakeWebGateway>(m_log, port);
 }

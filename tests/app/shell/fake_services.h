@@ -35,6 +35,9 @@ struct FakeServiceLog
     network_engine::R17HostServer::RelayStatusCallback on_relay_status;
     QString relay_status;
     QString relay_status_detail;
+    /// What the web console's start answers; it throws when web_start_fails.
+    int web_start_port = 0;
+    bool web_start_fails = false;
 
     void hit(const QString &event);
 
@@ -71,6 +74,8 @@ public:
     std::unique_ptr<HostService> make_host(crypto_protocol::DeviceIdentity &identity,
         const QString &session_password, network_engine::AuditLogger &audit) override;
     std::unique_ptr<LanService> make_lan(const crypto_protocol::DeviceIdentity &identity) override;
+    std::unique_ptr<WebGatewayService> make_web_gateway(
+        HostService &host, int port, const QString &bind_host) override;
     QString system_service_state() override;
     bool system_service_active() override;
 

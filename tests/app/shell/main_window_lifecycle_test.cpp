@@ -103,9 +103,7 @@ void MainWindowLifecycleTest::real_close_ends_sessions_then_stops_services_in_or
         });
         panels << panel;
     }
-    h.window->set_web_console_stop([&h] {
-        h.log->events.append(QStringLiteral("web stop"));
-    });
+    h.window->create_web_gateway(47180, QStringLiteral("127.0.0.1")).start();
     h.log->events.clear();
 
     QVERIFY(h.window->close());

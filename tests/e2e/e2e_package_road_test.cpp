@@ -1,0 +1,154 @@
+// The operator machine's part of the package road of the end-to-end run (run_e2e.sh calls one
+// case per step): build a package with a start password and the key lock on this machine's
+// setup page; later, once the other machine has installed it, connect to that agent by its
+// device ID and see its screen, and find a third device refused though it knows the password.
+#include <memory>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+#include "app/panel/remote_session_widget.h"
+#include "app/security/agent_tools.h"
+#include "app/security/component_agent_tools.h"
+#include "app/security/setup_page.h"
+#include "app/shell/lan_service.h"
+#include "app/shell/r17_remote_desktop_main_window.h"
+#include "app/startup/font_registrar.h"
+#include "components/crypto_protocol.h"
+#include "components/network_engine.h"
+#include "tests/e2e/operator_desk.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString env(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+/// The component itself, packaging the application program (not this test program, which is
+/// the one running here) into the folder the run hands over to the other machine.
+class RoadAgentTools : public ComponentAgentTools
+{
+public:
+    r17_remote_agent::AgentBundleResult build_remote_agent_bundle(
+        const r17_remote_agent::AgentBundleRequest &request) override
+    {
+        r17_remote_agent::AgentBundleRequest r = request;
+        r.agent_program = env("QV_E2E_APP");
+        r.output_dir = env("QV_E2E_PACKAGE_DIR");
+        asked = request;
+        built = ComponentAgentTools::build_remote_agent_bundle(r);
+        return built;
+    }
+
+    r17_remote_agent::AgentBundleRequest asked;
+    r17_remote_agent::AgentBundleResult built;
+};
+
+} // namespace
+
+class E2ePackageRoadTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void build_package_with_key_lock();
+    void packaged_agent_serves_controller_only();
+};
+
+void E2ePackageRoadTest::build_package_with_key_lock()
+{
+    if (env("QV_E2E_PACKAGE_DIR").isEmpty())
+        QSKIP("a step of run_e2e.sh");
+    OperatorDesk desk;
+    auto owned = std::make_unique<RoadAgentTools>();
+    RoadAgentTools *tools = owned.get();
+    SetupPage page(desk.window(), nullptr, std::move(owned));
+    page.show();
+    const SetupPageUi &ui = page.ui();
+    QTest::keyClicks(ui.inp_pkg_pwd, env("QV_E2E_AGENT_PASSWORD"));
+    QTest::mouseClick(
+        ui.chk_pkg_lock_key, Qt::LeftButton, {}, QPoint(8, ui.chk_pkg_lock_key->height() / 2));
+    QVERIFY(ui.chk_pkg_lock_key->isChecked());
+    // The far agent listens where the run expects it; the rest comes from this machine.
+    ui.inp_pkg_port->setText(env("QV_E2E_AGENT_PORT"));
+    QTest::mouseClick(ui.btn_build_pkg, Qt::LeftButton);
+
+    QCOMPARE(desk.answerer().titles(), QStringList());
+    QVERIFY2(tools->built.ok, qPrintable(tools->built.error));
+    QCOMPARE(tools->asked.controller_pubkey_b64, desk.window().identity().public_key_b64());
+    QVERIFY(tools->asked.restrict_to_controller_key);
+    QVERIFY(ui.txt_pkg_result->toPlainText().contains(
+        QStringLiteral("• ZIP Arşivi   : ") + tools->built.zip_path));
+    QVERIFY(ui.txt_pkg_result->toPlainText().contains(QStringLiteral("Kilidi: AKTİF")));
+    QVERIFY(QFileInfo(tools->built.zip_path).isFile());
+}
+
+void E2ePackageRoadTest::packaged_agent_serves_controller_only()
+{
+    const QString device_id = env("QV_E2E_AGENT_DEVICE_ID");
+    if (device_id.isEmpty())
+        QSKIP("a step of run_e2e.sh");
+    const QString fingerprint = env("QV_E2E_AGENT_FINGERPRINT");
+    const QString password = env("QV_E2E_AGENT_PASSWORD");
+    OperatorDesk desk;
+    // The agent announces itself on its network; found there, it is reached by its ID.
+    LanService &lan = desk.window().lan_discovery();
+    const auto heard = [&] {
+        for (const auto &peer : lan.get_active_peers())
+            if (peer.id == device_id)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(heard(), 20000);
+    desk.answerer().script = {QMessageBox::Yes};
+    RemoteSessionWidget *panel =
+        desk.connect(crypto_protocol::format_device_id(device_id), password, "full");
+    QVERIFY2(panel, qPrintable(desk.answerer().titles().join(QLatin1String(", "))));
+    // The first contact shows the fingerprint the installer printed on the far machine.
+    QCOMPARE(desk.answerer().titles(), QStringList{"Karşı Cihaz Kimliğini Doğrulayın"});
+    QVERIFY(desk.answerer().boxes[0].text.contains(fingerprint));
+    QCOMPARE(panel->channel()->peer_device_id(), device_id);
+    const QString wrong = OperatorDesk::await_pattern(panel, 20s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QVERIFY(desk.disconnect(panel));
+
+    // Another device with the right password: the key lock refuses it.
+    QTemporaryDir other_home;
+    crypto_protocol::DeviceIdentity third(other_home.filePath(QStringLiteral("third")));
+    network_engine::ConnectRequest r;
+    r.identity = &third;
+    r.target_input = env("QV_E2E_AGENT_ADDR");
+    r.password = password;
+    r.requested_mode = QStringLiteral("full");
+    r.trust_callback = [](const QString &, const QString &) {
+        return true;
+    };
+    try {
+        network_engine::connect_to_remote_device(r)->close();
+        QFAIL("a device other than the controller was admitted");
+    } catch (const crypto_protocol::SecurityError &e) {
+        QCOMPARE(e.reason(), crypto_protocol::ErrorReason::ControllerKeyRequired);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    FontRegistrar::register_application_fonts();
+    E2ePackageRoadTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "e2e_package_road_test.moc"
