@@ -141,6 +141,8 @@ public:
     /// it, or the pointer moving). True when it did, and at once where changes cannot be
     /// tracked; false when capture is unavailable.
     bool wait_for_change(std::chrono::milliseconds timeout);
+    /// Whether wait_for_change really waits for changes (else it reports one at once).
+    bool tracks_changes() const;
     /// Whether grabs go through shared memory (else the slower copying path).
     bool uses_shared_memory() const;
 

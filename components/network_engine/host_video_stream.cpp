@@ -151,6 +151,42 @@ std::chrono::microseconds HostVideoStream::_frame_interval() const
     return std::chrono::microseconds(1000000 / std::max(1, m_settings.fps));
 }
 
+bool HostVideoStream::_watch_until(os_bridge::ScreenCapturer &capturer,
+    std::chrono::steady_clock::time_point until, ScreenActivity &activity) const
+{
+    using namespace std::chrono;
+    if (!capturer.tracks_changes())
+        return _wait_until(until);
+    while (!m_stopping.load() && !m_channel->closed()) {
+        const auto now = steady_clock::now();
+        if (now >= until)
+            return true;
+        const auto wait = std::min<steady_clock::duration>(until - now, STOP_SLICE);
+        if (capturer.wait_for_change(ceil<milliseconds>(wait))) {
+            activity.last_change = steady_clock::now();
+            if (activity.changes++ == 0)
+                activity.first_change = activity.last_change;
+        }
+    }
+    return false;
+}
+
+std::chrono::steady_clock::duration HostVideoStream::_wait_for_next_change(
+    const ScreenActivity &activity, std::chrono::steady_clock::duration longest)
+{
+    using namespace std::chrono;
+    // A screen that keeps changing (an animation, a video) is grabbed at its next change
+    // rather than showing a picture that has already been on it for a while, when that change
+    // is due soon. A single change (a key typed) is grabbed at once.
+    if (activity.changes < 2)
+        return steady_clock::duration::zero();
+    const auto period = (activity.last_change - activity.first_change) / (activity.changes - 1);
+    const auto due = activity.last_change + period - steady_clock::now();
+    if (due <= milliseconds(1) || due > longest)
+        return steady_clock::duration::zero();
+    return due + milliseconds(2);
+}
+
 void HostVideoStream::_stream(os_bridge::ScreenCapturer &capturer)
 {
     using namespace std::chrono;
@@ -162,14 +198,25 @@ void HostVideoStream::_stream(os_bridge::ScreenCapturer &capturer)
     // drifting up to a frame behind; slots still advance a whole frame per grab, so the rate
     // never exceeds the one asked for.
     auto slot = steady_clock::now();
-    while (_wait_until(slot - _frame_interval() / 4)) {
-        // Nothing is grabbed while the screen stands still, except for a new configuration
-        // and the refresh the encoder repeats once a second. The wait is short, so a stop or
-        // a keyframe request is seen soon.
-        const auto slice = std::min<microseconds>(_frame_interval(), STOP_SLICE);
-        if (!capturer.wait_for_change(duration_cast<milliseconds>(slice) + milliseconds(1))
-            && !_grab_due(last_grab))
-            continue;
+    ScreenActivity activity;
+    while (_watch_until(capturer, slot - _frame_interval() / 4, activity)) {
+        if (activity.changes > 0) {
+            if (const auto wait = _wait_for_next_change(activity, _frame_interval() / 4);
+                wait > steady_clock::duration::zero())
+                capturer.wait_for_change(ceil<milliseconds>(wait));
+        } else {
+            // Nothing is grabbed while the screen stands still, except for a new configuration
+            // and the refresh the encoder repeats once a second. The wait is short, so a stop
+            // or a keyframe request is seen soon.
+            const auto slice = std::min<microseconds>(_frame_interval(), STOP_SLICE);
+            if (!capturer.wait_for_change(duration_cast<milliseconds>(slice) + milliseconds(1))
+                && !_grab_due(last_grab))
+                continue;
+        }
+        // The grab shows every change made so far; none of them may wake the next round.
+        if (capturer.tracks_changes())
+            capturer.wait_for_change(milliseconds(0));
+        activity = ScreenActivity{};
         last_grab = steady_clock::now();
         slot = std::max(slot, last_grab) + _frame_interval();
         send_one(capturer, encoder);

@@ -38,7 +38,21 @@ public:
     QString encoder_name() const;
 
 private:
+    /// What the screen did since the last grab, watched until the next one is allowed.
+    struct ScreenActivity
+    {
+        int changes = 0;
+        std::chrono::steady_clock::time_point first_change{};
+        std::chrono::steady_clock::time_point last_change{};
+    };
+
     void run();
+    /// Like _wait_until, noting the screen's changes meanwhile.
+    bool _watch_until(os_bridge::ScreenCapturer &capturer,
+        std::chrono::steady_clock::time_point until, ScreenActivity &activity) const;
+    /// How long to wait for the screen's next change before grabbing; zero to grab now.
+    static std::chrono::steady_clock::duration _wait_for_next_change(
+        const ScreenActivity &activity, std::chrono::steady_clock::duration longest);
     void _stream(os_bridge::ScreenCapturer &capturer);
     void _await_first_config();
     /// Sleeps until then; false when the stream is to end instead.

@@ -271,6 +271,11 @@ QVector<MonitorInfo> ScreenCapturer::monitors()
     return m_impl->current_monitors();
 }
 
+bool ScreenCapturer::tracks_changes() const
+{
+    return m_impl->damage != 0;
+}
+
 bool ScreenCapturer::wait_for_change(std::chrono::milliseconds timeout)
 {
     if (!available()) {
