@@ -132,7 +132,8 @@ void HostSession::dispatch(const Packet &packet)
         on_chat(record_of(packet.payload));
         break;
     case MSG_FILE_REQ:
-        on_file_request(record_of(packet.payload));
+    case MSG_FILE_DATA:
+        on_file_message(packet);
         break;
     case MSG_CMD_REQ:
         on_command(record_of(packet.payload));
@@ -191,21 +192,12 @@ void HostSession::on_chat(const QJsonObject &record)
     m_ctx.on_chat(m_client_id, sender, cut_code_points(text, 4000));
 }
 
-void HostSession::on_file_request(const QJsonObject &record)
+void HostSession::on_file_message(const Packet &packet)
 {
-    QJsonObject reply;
-    if (!m_files) {
-        reply.insert(QStringLiteral("op"), record.value(QStringLiteral("op")).toString());
-        if (record.contains(QStringLiteral("transfer_id")))
-            reply.insert(QStringLiteral("transfer_id"),
-                record.value(QStringLiteral("transfer_id")).toString());
-        reply.insert(QStringLiteral("ok"), false);
-        reply.insert(
-            QStringLiteral("error"), QStringLiteral("Bu oturumda dosya aktarım izni yok."));
-    } else {
-        reply = m_files->service.handle(record);
-    }
-    m_channel->send_json(MSG_FILE_RESP, reply);
+    const Packet reply = m_files
+        ? m_files->service.answer(packet)
+        : HostFileService::refusal(packet, QStringLiteral("Bu oturumda dosya aktarım izni yok."));
+    m_channel->send_packet(reply.type, reply.payload);
 }
 
 void HostSession::on_command(const QJsonObject &record)

@@ -68,7 +68,7 @@ private:
     void on_input(int type, const QJsonObject &record);
     void on_clipboard(const QJsonObject &record);
     void on_chat(const QJsonObject &record);
-    void on_file_request(const QJsonObject &record);
+    void on_file_message(const crypto_protocol::Packet &packet);
     void on_command(const QJsonObject &record);
     void on_set_unattended(const QJsonObject &record);
     void heartbeat();
