@@ -1,5 +1,6 @@
-// HostSession - serves one admitted operator: answers every session message on the connection
-// thread, streams the screen on a thread of its own and sends telemetry and keep-alives.
+// HostSession - serves one admitted operator: answers session messages on the connection thread
+// (file requests on a thread of their own), streams the screen on another and sends telemetry
+// and keep-alives.
 #pragma once
 
 #include <atomic>
