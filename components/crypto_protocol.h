@@ -42,6 +42,8 @@ inline constexpr int MSG_PONG = 13;
 inline constexpr int MSG_DISCONNECT = 14;
 inline constexpr int MSG_INPUT_MOUSE = 15;
 inline constexpr int MSG_INPUT_KEY = 16;
+/// Binary: one chunk of file bytes (a small header, then the raw bytes), in both directions.
+inline constexpr int MSG_FILE_DATA = 17;
 /// Highest type value an application message may carry; the values above are the channel's own.
 inline constexpr int MAX_SESSION_MSG_TYPE = 0xFEFF;
 

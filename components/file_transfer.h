@@ -2,8 +2,11 @@
 // chunk answered by the far side, the whole file checked with SHA-256 before it is kept.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -30,6 +33,27 @@ QString unused_file_path(const QString &folder, const QString &name);
 /// A transfer id both sides accept: 1 to 64 of A-Z, a-z, 0-9, "_" and "-". The far side's id
 /// only ever keys its transfer; it never becomes part of a path.
 bool is_valid_transfer_id(const QString &id);
+
+/// One MSG_FILE_DATA payload read back: 1 byte n, the transfer id (n bytes), the offset (8 bytes)
+/// and the length (4 bytes) big-endian, then exactly length bytes of the file. The bytes stay
+/// in the message they came in; data() is a view of them, valid while the chunk lives.
+struct FileChunk
+{
+    QString transfer_id;
+    qint64 offset = 0;
+    QByteArray payload;
+    int data_start = 0;
+
+    int size() const { return payload.size() - data_start; }
+    QByteArray data() const;
+};
+/// The chunk a MSG_FILE_DATA payload holds; nothing for a malformed one (an id that is not a
+/// valid transfer id, an offset above 2^63 - 1, a length other than the bytes that follow).
+std::optional<FileChunk> read_file_chunk(const QByteArray &payload);
+/// A MSG_FILE_DATA payload for length bytes at offset, the bytes still to be written: its header
+/// followed by length bytes of room, which start at file_chunk_header_size(id).
+QByteArray make_file_chunk(const QString &transfer_id, qint64 offset, int length);
+int file_chunk_header_size(const QString &transfer_id);
 
 /// The hidden file a transfer writes until its digest has been checked, then renames into
 /// place. Its name is made here at random, never from peer text; it is created exclusively (an
@@ -70,6 +94,9 @@ public:
     QJsonObject run();
     /// Takes a file reply that belongs to this transfer (by its transfer_id); false otherwise.
     bool accept_response(const QJsonObject &response);
+    /// Takes a MSG_FILE_DATA payload that belongs to this transfer; false otherwise (also when
+    /// it is malformed). The payload is kept as it is, never copied.
+    bool accept_data(const QByteArray &payload);
     /// Makes run() end soon with an error.
     void cancel();
     /// "upload" or "download".
@@ -86,11 +113,24 @@ protected:
     /// The two halves of request(), for requests sent ahead: the answers come back in the
     /// order the requests went out.
     void send_request(QJsonObject request);
+    /// Sends one chunk made by make_file_chunk (this transfer's id).
+    void send_chunk(const QByteArray &payload);
+    /// The next answer, a JSON reply that said ok or a binary chunk; throws as request() does.
+    struct Reply
+    {
+        QJsonObject json;
+        std::optional<FileChunk> chunk;
+    };
+    Reply await_any();
+    /// The next answer, which must be a JSON reply.
     QJsonObject await_reply();
     void throw_if_cancelled() const;
     virtual QJsonObject transfer() = 0;
 
 private:
+    void queue(Reply reply);
+    void sending(const std::function<void()> &send);
+
     struct Private;
     std::unique_ptr<Private> d;
 };
@@ -106,6 +146,9 @@ protected:
     QJsonObject transfer() override;
 
 private:
+    void send_binary_chunk(QFile &file, qint64 offset, int length);
+    void send_json_chunk(QFile &file, qint64 offset, int length);
+
     QString m_local_file;
     QString m_remote_folder;
 };
@@ -122,6 +165,8 @@ protected:
     QJsonObject transfer() override;
 
 private:
+    FileChunk next_chunk();
+
     QString m_remote_path;
     QString m_local_folder;
     QString m_name;

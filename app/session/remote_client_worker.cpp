@@ -163,6 +163,9 @@ std::optional<QString> RemoteClientWorker::_dispatch(const Packet &packet)
     case MSG_FILE_RESP:
         emit file_resp_ready(msg::parse_record(packet.payload));
         break;
+    case MSG_FILE_DATA:
+        emit file_data_ready(packet.payload);
+        break;
     case MSG_CMD_RESP:
         emit cmd_resp_ready(msg::parse_record(packet.payload));
         break;

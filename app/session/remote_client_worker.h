@@ -43,6 +43,9 @@ signals:
     void sys_info_ready(const QJsonObject &info);
     void chat_received(const QString &sender, const QString &text, const QString &time);
     void file_resp_ready(const QJsonObject &resp);
+    /// A MSG_FILE_DATA payload (a chunk of a running download), handed on as it came: the
+    /// receiver shares the bytes, nothing is copied.
+    void file_data_ready(const QByteArray &payload);
     void cmd_resp_ready(const QJsonObject &resp);
     void unattended_resp_ready(const QJsonObject &resp);
     void clipboard_received(const QString &text);

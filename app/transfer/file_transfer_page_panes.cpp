@@ -152,6 +152,15 @@ void FileTransferPage::_on_remote_file_response(
         _request_remote_dir_list();
 }
 
+// Raw chunks belong to a running transfer only; one of no transfer of this session is dropped.
+void FileTransferPage::_on_remote_file_data(const QByteArray &payload, RemoteSessionWidget *session)
+{
+    if (!_is_open(session))
+        return;
+    if (FileTransferWorker *worker = m_file_transfers.value(session))
+        worker->transfer()->accept_data(payload);
+}
+
 void FileTransferPage::_show_remote_listing(RemoteSessionWidget *session, const QJsonObject &resp)
 {
     const msg::FileResponse listing = msg::read_file_response(resp);

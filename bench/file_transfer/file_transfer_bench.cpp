@@ -99,6 +99,8 @@ private:
                     ++m_pongs;
                 else if (p.type == MSG_FILE_RESP && m_transfer)
                     m_transfer.load()->accept_response(QJsonDocument::fromJson(p.payload).object());
+                else if (p.type == MSG_FILE_DATA && m_transfer)
+                    m_transfer.load()->accept_data(p.payload);
             }
         } catch (const std::exception &) {
         }

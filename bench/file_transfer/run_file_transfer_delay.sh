@@ -2,8 +2,8 @@
 # The file benchmark across a delayed link: two network namespaces (host 10.78.0.1, operator
 # 10.78.0.2), each joined by a veth pair to a middle namespace where vde_switch and wirefilter
 # carry the traffic between two taps with DELAY_MS in each direction. Needs root, iproute2,
-# vde-switch and vde-wirefilter (this kernel has no netem). Everything it starts is ended and
-# its namespaces removed on exit.
+# vde-switch and vde-wirefilter (this kernel has no netem), which it installs with apt-get when
+# they are missing. Everything it starts is ended and its namespaces removed on exit.
 #   bench/file_transfer/run_file_transfer_delay.sh [BUILD_DIR] [MIB] [DELAY_MS]
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -30,6 +30,13 @@ trap cleanup EXIT
 fail() { say "FAIL: $*"; exit 1; }
 
 [ "$(id -u)" -eq 0 ] || fail "needs root for network namespaces"
+if ! command -v vde_switch >/dev/null || ! command -v wirefilter >/dev/null; then
+    say "installing vde-switch and vde-wirefilter"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q vde-switch vde-wirefilter >&2 \
+        || { apt-get update -q >&2 && DEBIAN_FRONTEND=noninteractive \
+            apt-get install -y -q vde-switch vde-wirefilter >&2; } \
+        || fail "could not install vde-switch and vde-wirefilter"
+fi
 command -v vde_switch >/dev/null && command -v wirefilter >/dev/null \
     || fail "needs vde-switch and vde-wirefilter"
 [ -x "$bench" ] || fail "no $bench (build it with -DQV_BUILD_BENCH=ON)"

@@ -24,6 +24,20 @@ AcknowledgedDownload::AcknowledgedDownload(crypto_protocol::ChannelPtr channel,
 {
 }
 
+// Either form of the answer as one chunk: raw bytes as they came, or a JSON reply's Base64.
+FileChunk AcknowledgedDownload::next_chunk()
+{
+    Reply reply = await_any();
+    if (reply.chunk)
+        return std::move(*reply.chunk);
+    FileChunk chunk;
+    chunk.offset = crypto_protocol::json_integer_or(
+        reply.json.value(QStringLiteral("offset")), 0, ANY_SIZE, -1);
+    chunk.payload =
+        QByteArray::fromBase64(reply.json.value(QStringLiteral("data")).toString().toLatin1());
+    return chunk;
+}
+
 QJsonObject AcknowledgedDownload::transfer()
 {
     // The name comes from the far side's listing: it may only name a file in this folder.
@@ -37,7 +51,10 @@ QJsonObject AcknowledgedDownload::transfer()
     QJsonObject start;
     start.insert(QStringLiteral("op"), QStringLiteral("download"));
     start.insert(QStringLiteral("path"), m_remote_path);
+    // Asks for raw chunks; a host that does not answer "binary" sends them in Base64 JSON.
+    start.insert(QStringLiteral("binary"), true);
     const QJsonObject info = request(start);
+    const bool binary = info.value(QStringLiteral("binary")).toBool();
     const std::optional<qint64> size =
         crypto_protocol::json_integer(info.value(QStringLiteral("size")), 0, ANY_SIZE);
     const QByteArray expected =
@@ -55,19 +72,19 @@ QJsonObject AcknowledgedDownload::transfer()
     qint64 next = 0;
     for (qint64 received = 0; received < *size;) {
         while (next < *size && asked.size() < std::size_t(CHUNKS_IN_FLIGHT)) {
-            QJsonObject chunk;
-            chunk.insert(QStringLiteral("op"), QStringLiteral("download_chunk"));
-            chunk.insert(QStringLiteral("offset"), double(next));
-            chunk.insert(QStringLiteral("length"), CHUNK_BYTES);
-            send_request(chunk);
+            QJsonObject ask;
+            ask.insert(QStringLiteral("op"), QStringLiteral("download_chunk"));
+            ask.insert(QStringLiteral("offset"), double(next));
+            ask.insert(QStringLiteral("length"), CHUNK_BYTES);
+            if (binary)
+                ask.insert(QStringLiteral("binary"), true);
+            send_request(ask);
             asked.push_back(next);
-            next += CHUNK_BYTES;
+            next += std::min<qint64>(CHUNK_BYTES, *size - next);
         }
-        const QJsonObject reply = await_reply();
-        const QByteArray data =
-            QByteArray::fromBase64(reply.value(QStringLiteral("data")).toString().toLatin1());
-        const qint64 offset = crypto_protocol::json_integer_or(
-            reply.value(QStringLiteral("offset")), 0, ANY_SIZE, -1);
+        const FileChunk chunk = next_chunk();
+        const QByteArray data = chunk.data();
+        const qint64 offset = chunk.offset;
         if (offset != asked.front() || offset != received
             || data.size() != std::min<qint64>(CHUNK_BYTES, *size - received))
             throw std::runtime_error("Aktarım sırası bozuldu; dosya kaydedilmedi.");

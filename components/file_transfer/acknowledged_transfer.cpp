@@ -1,6 +1,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 
@@ -17,7 +18,7 @@ struct AcknowledgedTransfer::Private
     std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::condition_variable arrived;
-    std::deque<QJsonObject> replies;
+    std::deque<Reply> replies;
 };
 
 AcknowledgedTransfer::AcknowledgedTransfer(
@@ -61,12 +62,26 @@ bool AcknowledgedTransfer::accept_response(const QJsonObject &response)
 {
     if (response.value(QStringLiteral("transfer_id")).toString() != d->id)
         return false;
+    queue(Reply{response, std::nullopt});
+    return true;
+}
+
+bool AcknowledgedTransfer::accept_data(const QByteArray &payload)
+{
+    std::optional<FileChunk> chunk = read_file_chunk(payload);
+    if (!chunk || chunk->transfer_id != d->id)
+        return false;
+    queue(Reply{QJsonObject(), std::move(chunk)});
+    return true;
+}
+
+void AcknowledgedTransfer::queue(Reply reply)
+{
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        d->replies.push_back(response);
+        d->replies.push_back(std::move(reply));
     }
     d->arrived.notify_all();
-    return true;
 }
 
 void AcknowledgedTransfer::cancel()
@@ -89,16 +104,38 @@ QJsonObject AcknowledgedTransfer::request(QJsonObject req)
 
 void AcknowledgedTransfer::send_request(QJsonObject req)
 {
-    throw_if_cancelled();
     req.insert(QStringLiteral("transfer_id"), d->id);
-    try {
+    sending([&] {
         d->channel->send_json(crypto_protocol::MSG_FILE_REQ, req);
+    });
+}
+
+void AcknowledgedTransfer::send_chunk(const QByteArray &payload)
+{
+    sending([&] {
+        d->channel->send_packet(crypto_protocol::MSG_FILE_DATA, payload);
+    });
+}
+
+void AcknowledgedTransfer::sending(const std::function<void()> &send)
+{
+    throw_if_cancelled();
+    try {
+        send();
     } catch (const std::exception &) {
         throw std::runtime_error("Bağlantı koptu; dosya aktarılamadı.");
     }
 }
 
 QJsonObject AcknowledgedTransfer::await_reply()
+{
+    Reply reply = await_any();
+    if (reply.chunk)
+        throw std::runtime_error("Aktarım sırası bozuldu; dosya kaydedilmedi.");
+    return reply.json;
+}
+
+AcknowledgedTransfer::Reply AcknowledgedTransfer::await_any()
 {
     std::unique_lock<std::mutex> lock(d->mutex);
     const bool answered =
@@ -109,10 +146,10 @@ QJsonObject AcknowledgedTransfer::await_reply()
     if (!answered || d->replies.empty())
         throw std::runtime_error(d->channel->closed() ? "Bağlantı koptu; dosya aktarılamadı."
                                                       : "Karşı taraf zamanında yanıt vermedi.");
-    QJsonObject reply = d->replies.front();
+    Reply reply = std::move(d->replies.front());
     d->replies.pop_front();
-    if (!reply.value(QStringLiteral("ok")).toBool()) {
-        const QString error = reply.value(QStringLiteral("error")).toString();
+    if (!reply.chunk && !reply.json.value(QStringLiteral("ok")).toBool()) {
+        const QString error = reply.json.value(QStringLiteral("error")).toString();
         throw std::runtime_error(
             (error.isEmpty() ? QStringLiteral("Karşı taraf isteği reddetti.") : error)
                 .toStdString());

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <deque>
 #include <limits>
 #include <stdexcept>
@@ -17,6 +18,37 @@ AcknowledgedUpload::AcknowledgedUpload(crypto_protocol::ChannelPtr channel,
 {
 }
 
+namespace {
+
+[[noreturn]] void file_changed()
+{
+    throw std::runtime_error("Dosya okunurken değişti ya da okunamadı.");
+}
+
+} // namespace
+
+// The file is read straight into the message behind its header: no copy on the way out.
+void AcknowledgedUpload::send_binary_chunk(QFile &file, qint64 offset, int length)
+{
+    QByteArray chunk = make_file_chunk(transfer_id(), offset, length);
+    const int start = file_chunk_header_size(transfer_id());
+    if (file.read(chunk.data() + start, length) != length)
+        file_changed();
+    send_chunk(chunk);
+}
+
+void AcknowledgedUpload::send_json_chunk(QFile &file, qint64 offset, int length)
+{
+    const QByteArray data = file.read(length);
+    if (data.size() != length)
+        file_changed();
+    QJsonObject chunk;
+    chunk.insert(QStringLiteral("op"), QStringLiteral("upload_chunk"));
+    chunk.insert(QStringLiteral("offset"), double(offset));
+    chunk.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
+    send_request(chunk);
+}
+
 QJsonObject AcknowledgedUpload::transfer()
 {
     QFile file(m_local_file);
@@ -34,22 +66,22 @@ QJsonObject AcknowledgedUpload::transfer()
     start.insert(QStringLiteral("folder"), m_remote_folder);
     start.insert(QStringLiteral("size"), double(size));
     start.insert(QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex()));
+    // Asks for raw chunks; a host that does not answer "binary" gets them in Base64 JSON.
+    start.insert(QStringLiteral("binary"), true);
     QJsonObject reply = request(start);
+    const bool binary = reply.value(QStringLiteral("binary")).toBool();
     // Up to CHUNKS_IN_FLIGHT chunks travel ahead of their answers. The far side writes them in
     // order and answers each with the bytes it holds so far, which must be exactly where that
     // chunk ends; the first refusal or mismatch ends the upload.
     std::deque<qint64> unanswered; // where each chunk sent and not yet answered ends
     for (qint64 offset = 0; offset < size || !unanswered.empty();) {
         while (offset < size && unanswered.size() < std::size_t(CHUNKS_IN_FLIGHT)) {
-            const QByteArray data = file.read(CHUNK_BYTES);
-            if (data.isEmpty())
-                throw std::runtime_error("Dosya okunurken değişti ya da okunamadı.");
-            QJsonObject chunk;
-            chunk.insert(QStringLiteral("op"), QStringLiteral("upload_chunk"));
-            chunk.insert(QStringLiteral("offset"), double(offset));
-            chunk.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
-            send_request(chunk);
-            offset += data.size();
+            const int length = int(std::min<qint64>(CHUNK_BYTES, size - offset));
+            if (binary)
+                send_binary_chunk(file, offset, length);
+            else
+                send_json_chunk(file, offset, length);
+            offset += length;
             unanswered.push_back(offset);
         }
         reply = await_reply();

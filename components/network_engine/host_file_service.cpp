@@ -1,10 +1,12 @@
 #include "components/network_engine/host_file_service.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include "components/file_transfer.h"
 #include "components/os_bridge.h"
@@ -33,6 +35,29 @@ QJsonObject reply(const QJsonObject &request, bool ok, const QString &error = QS
 
 constexpr qint64 ANY_SIZE = std::numeric_limits<qint64>::max();
 
+crypto_protocol::Packet json_packet(const QJsonObject &reply)
+{
+    return {crypto_protocol::MSG_FILE_RESP, QJsonDocument(reply).toJson(QJsonDocument::Compact)};
+}
+
+// The JSON request a binary chunk stands for, so that its answer names op and transfer_id.
+QJsonObject chunk_request(const std::optional<file_transfer::FileChunk> &chunk)
+{
+    QJsonObject r;
+    r.insert(K_OP, QStringLiteral("upload_chunk"));
+    if (chunk)
+        r.insert(K_ID, chunk->transfer_id);
+    return r;
+}
+
+QJsonObject message_request(const crypto_protocol::Packet &message)
+{
+    if (message.type == crypto_protocol::MSG_FILE_DATA)
+        return chunk_request(file_transfer::read_file_chunk(message.payload));
+    const QJsonDocument doc = crypto_protocol::parse_peer_json(message.payload);
+    return doc.isObject() ? doc.object() : QJsonObject();
+}
+
 QString outside_root_text()
 {
     return QStringLiteral("Bu yol aktarım klasörünün dışında; erişim reddedildi.");
@@ -52,6 +77,13 @@ qint64 chunk_length(const QJsonValue &asked)
         return HostFileService::MAX_CHUNK_BYTES;
     return std::min<qint64>(
         crypto_protocol::json_integer_or(asked, 1, ANY_SIZE, 0), HostFileService::MAX_CHUNK_BYTES);
+}
+
+// A request that asks for raw chunks learns from the reply that this side sends and takes them.
+void offer_binary(const QJsonObject &request, QJsonObject &r)
+{
+    if (request.value(QStringLiteral("binary")).toBool())
+        r.insert(QStringLiteral("binary"), true);
 }
 
 QJsonObject entry_json(const os_bridge::DirectoryEntry &e)
@@ -90,6 +122,29 @@ QJsonObject HostFileService::handle(const QJsonObject &request)
     if (op == QLatin1String("download_chunk"))
         return download_chunk(request);
     return reply(request, false, QStringLiteral("Bilinmeyen dosya işlemi."));
+}
+
+crypto_protocol::Packet HostFileService::answer(const crypto_protocol::Packet &message)
+{
+    if (message.type == crypto_protocol::MSG_FILE_DATA) {
+        const std::optional<file_transfer::FileChunk> chunk =
+            file_transfer::read_file_chunk(message.payload);
+        if (!chunk)
+            return json_packet(
+                reply(chunk_request(chunk), false, QStringLiteral("Geçersiz dosya parçası.")));
+        return json_packet(upload_data(chunk_request(chunk), chunk->offset, chunk->data()));
+    }
+    const QJsonObject request = message_request(message);
+    if (request.value(K_OP).toString() == QLatin1String("download_chunk")
+        && request.value(QStringLiteral("binary")).toBool())
+        return download_chunk_binary(request);
+    return json_packet(handle(request));
+}
+
+crypto_protocol::Packet HostFileService::refusal(
+    const crypto_protocol::Packet &message, const QString &error)
+{
+    return json_packet(reply(message_request(message), false, error));
 }
 
 QJsonObject HostFileService::list(const QJsonObject &request)
@@ -164,22 +219,30 @@ QJsonObject HostFileService::upload(const QJsonObject &request)
         return finish_upload(request, *up);
     QJsonObject r = reply(request, true);
     r.insert(K_PATH, up->final_path);
+    offer_binary(request, r);
     return r;
 }
 
 QJsonObject HostFileService::upload_chunk(const QJsonObject &request)
+{
+    const qint64 offset =
+        crypto_protocol::json_integer_or(request.value(QStringLiteral("offset")), 0, ANY_SIZE, -1);
+    return upload_data(request, offset,
+        QByteArray::fromBase64(request.value(QStringLiteral("data")).toString().toLatin1()));
+}
+
+// One chunk of an upload, from JSON or binary: it must start where the file ends so far and
+// stay inside the announced size (compared by subtraction, which cannot overflow).
+QJsonObject HostFileService::upload_data(
+    const QJsonObject &request, qint64 offset, const QByteArray &data)
 {
     const QString id = request.value(K_ID).toString();
     const auto it = m_uploads.find(id);
     if (it == m_uploads.end())
         return reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
     Upload &up = **it;
-    const qint64 offset =
-        crypto_protocol::json_integer_or(request.value(QStringLiteral("offset")), 0, ANY_SIZE, -1);
-    const QByteArray data =
-        QByteArray::fromBase64(request.value(QStringLiteral("data")).toString().toLatin1());
     if (offset != up.received || data.size() > MAX_CHUNK_BYTES
-        || up.received + data.size() > up.size) {
+        || data.size() > up.size - up.received) {
         m_uploads.erase(it);
         return reply(request, false, QStringLiteral("Aktarım sırası bozuldu; dosya kaydedilmedi."));
     }
@@ -245,32 +308,70 @@ QJsonObject HostFileService::download(const QJsonObject &request)
     r.insert(QStringLiteral("size"), double(down->size));
     r.insert(QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex()));
     r.insert(QStringLiteral("name"), QFileInfo(*path).fileName());
+    offer_binary(request, r);
     return r;
+}
+
+HostFileService::Download *HostFileService::seek_chunk(
+    const QJsonObject &request, qint64 &length, QJsonObject &refusal)
+{
+    const QString id = request.value(K_ID).toString();
+    const auto it = m_downloads.find(id);
+    if (it == m_downloads.end()) {
+        refusal = reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
+        return nullptr;
+    }
+    Download &down = **it;
+    const qint64 offset =
+        crypto_protocol::json_integer_or(request.value(QStringLiteral("offset")), 0, down.size, -1);
+    length = chunk_length(request.value(QStringLiteral("length")));
+    if (offset < 0 || length <= 0 || !down.file->seek(offset)) {
+        m_downloads.remove(id);
+        refusal = reply(request, false, QStringLiteral("Geçersiz indirme konumu."));
+        return nullptr;
+    }
+    return &down;
 }
 
 QJsonObject HostFileService::download_chunk(const QJsonObject &request)
 {
-    const QString id = request.value(K_ID).toString();
-    const auto it = m_downloads.find(id);
-    if (it == m_downloads.end())
-        return reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
-    Download &down = **it;
-    const qint64 offset =
-        crypto_protocol::json_integer_or(request.value(QStringLiteral("offset")), 0, down.size, -1);
-    const qint64 length = chunk_length(request.value(QStringLiteral("length")));
-    if (offset < 0 || length <= 0 || !down.file->seek(offset)) {
-        m_downloads.remove(id);
-        return reply(request, false, QStringLiteral("Geçersiz indirme konumu."));
-    }
-    const QByteArray data = down.file->read(length);
-    const bool eof = offset + data.size() >= down.size;
+    qint64 length = 0;
+    QJsonObject refusal;
+    Download *down = seek_chunk(request, length, refusal);
+    if (!down)
+        return refusal;
+    const qint64 offset = down->file->pos();
+    const QByteArray data = down->file->read(length);
+    const bool eof = offset + data.size() >= down->size;
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("offset"), double(offset));
     r.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
     r.insert(QStringLiteral("eof"), eof);
     if (eof)
-        m_downloads.remove(id);
+        m_downloads.remove(request.value(K_ID).toString());
     return r;
+}
+
+// The bytes are read straight into the message behind its header. The chunk ends at the
+// file's size as announced; a file that shrank meanwhile ends the download.
+crypto_protocol::Packet HostFileService::download_chunk_binary(const QJsonObject &request)
+{
+    qint64 length = 0;
+    QJsonObject refusal;
+    Download *down = seek_chunk(request, length, refusal);
+    if (!down)
+        return json_packet(refusal);
+    const QString id = request.value(K_ID).toString();
+    const qint64 offset = down->file->pos();
+    const int size = int(std::min(length, down->size - offset));
+    QByteArray payload = file_transfer::make_file_chunk(id, offset, size);
+    const int start = file_transfer::file_chunk_header_size(id);
+    const bool complete = down->file->read(payload.data() + start, size) == size;
+    if (!complete || offset + size >= down->size)
+        m_downloads.remove(id); // down is gone from here on
+    if (!complete)
+        return json_packet(reply(request, false, QStringLiteral("Dosya okunamadı.")));
+    return {crypto_protocol::MSG_FILE_DATA, payload};
 }
 
 } // namespace network_engine

@@ -26,8 +26,16 @@ public:
     HostFileService(const HostFileService &) = delete;
     HostFileService &operator=(const HostFileService &) = delete;
 
-    /// The reply to one request; every reply names the request's op (and transfer_id).
+    /// The reply to one JSON request; every reply names the request's op (and transfer_id).
+    /// Chunks go both ways in Base64 here, whatever "binary" asks.
     QJsonObject handle(const QJsonObject &request);
+    /// The answer to one file message of the session: MSG_FILE_REQ is answered as handle()
+    /// does, except that a download_chunk asking for "binary" gets its bytes as MSG_FILE_DATA;
+    /// MSG_FILE_DATA (an upload's chunk in binary) is answered as upload_chunk is.
+    crypto_protocol::Packet answer(const crypto_protocol::Packet &message);
+    /// What a session without file rights answers to that message.
+    static crypto_protocol::Packet refusal(
+        const crypto_protocol::Packet &message, const QString &error);
 
 private:
     struct Upload
@@ -49,8 +57,13 @@ private:
     QJsonObject mkdir(const QJsonObject &request);
     QJsonObject upload(const QJsonObject &request);
     QJsonObject upload_chunk(const QJsonObject &request);
+    QJsonObject upload_data(const QJsonObject &request, qint64 offset, const QByteArray &data);
     QJsonObject download(const QJsonObject &request);
     QJsonObject download_chunk(const QJsonObject &request);
+    crypto_protocol::Packet download_chunk_binary(const QJsonObject &request);
+    /// The open download a chunk request names, its file at the asked offset; nothing, with
+    /// the reply in refusal, for an unknown download or a bad offset or length.
+    Download *seek_chunk(const QJsonObject &request, qint64 &length, QJsonObject &refusal);
     QJsonObject finish_upload(const QJsonObject &request, Upload &up);
     bool may_open_another() const;
 

@@ -45,13 +45,92 @@ struct HostSession::Input
     os_bridge::InputInjector injector;
 };
 
+// The session's file work, on a thread of its own: the connection thread only queues file
+// messages, so it decrypts the next chunk while this one is hashed and written. The answers go
+// out in the order of the requests. The operator may get ahead by MAX_QUEUED_BYTES; beyond that
+// the connection thread waits, as it did while it did the work itself.
 struct HostSession::Files
 {
-    explicit Files(const FileRootPolicy &policy)
+    static constexpr qint64 MAX_QUEUED_BYTES = 8 * 1024 * 1024;
+
+    Files(const FileRootPolicy &policy, ChannelPtr session_channel)
         : service(policy)
+        , channel(std::move(session_channel))
+        , thread([this] {
+            serve();
+        })
     {
     }
-    HostFileService service;
+    ~Files()
+    {
+        end();
+        thread.join();
+    }
+
+    void queue(Packet packet)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        room.wait(lock, [this] {
+            return ending || queued_bytes < MAX_QUEUED_BYTES;
+        });
+        if (ending)
+            return;
+        queued_bytes += packet.payload.size();
+        pending.push_back(std::move(packet));
+        wake.notify_all();
+    }
+
+    void end()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ending = true;
+        }
+        wake.notify_all();
+        room.notify_all();
+    }
+
+    void serve()
+    {
+        try {
+            while (std::optional<Packet> request = next()) {
+                const Packet answer = service.answer(*request);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    queued_bytes -= request->payload.size();
+                }
+                room.notify_all();
+                channel->send_packet(answer.type, answer.payload);
+            }
+        } catch (const std::exception &) {
+            // The channel broke: the session is over, and nothing more is taken.
+            channel->close();
+            end();
+        }
+    }
+
+    std::optional<Packet> next()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [this] {
+            return ending || !pending.empty();
+        });
+        if (ending)
+            return std::nullopt;
+        Packet request = std::move(pending.front());
+        pending.pop_front();
+        return request;
+    }
+
+    HostFileService service; // the file thread's alone
+    ChannelPtr channel;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable room;
+    std::deque<Packet> pending; // guarded by mutex, as are queued_bytes and ending
+    qint64 queued_bytes = 0;
+    bool ending = false;
+    std::thread thread; // last, so that it starts once everything above exists
 };
 
 HostSession::HostSession(
@@ -98,7 +177,7 @@ void HostSession::run()
     if (m_mode == QLatin1String("full"))
         m_input = std::make_unique<Input>();
     if (m_mode != QLatin1String("view") && m_ctx.files)
-        m_files = std::make_unique<Files>(*m_ctx.files);
+        m_files = std::make_unique<Files>(*m_ctx.files, m_channel);
     m_heartbeat = std::thread([this] {
         heartbeat();
     });
@@ -109,6 +188,7 @@ void HostSession::run()
         // The channel broke or was closed: the session is over either way.
     }
     stop(QString());
+    m_files.reset(); // the channel is closed, so its thread ends at once
     if (m_video)
         m_video->stop();
 }
@@ -132,7 +212,8 @@ void HostSession::dispatch(const Packet &packet)
         on_chat(record_of(packet.payload));
         break;
     case MSG_FILE_REQ:
-        on_file_request(record_of(packet.payload));
+    case MSG_FILE_DATA:
+        on_file_message(packet);
         break;
     case MSG_CMD_REQ:
         on_command(record_of(packet.payload));
@@ -191,21 +272,15 @@ void HostSession::on_chat(const QJsonObject &record)
     m_ctx.on_chat(m_client_id, sender, cut_code_points(text, 4000));
 }
 
-void HostSession::on_file_request(const QJsonObject &record)
+void HostSession::on_file_message(const Packet &packet)
 {
-    QJsonObject reply;
-    if (!m_files) {
-        reply.insert(QStringLiteral("op"), record.value(QStringLiteral("op")).toString());
-        if (record.contains(QStringLiteral("transfer_id")))
-            reply.insert(QStringLiteral("transfer_id"),
-                record.value(QStringLiteral("transfer_id")).toString());
-        reply.insert(QStringLiteral("ok"), false);
-        reply.insert(
-            QStringLiteral("error"), QStringLiteral("Bu oturumda dosya aktarım izni yok."));
-    } else {
-        reply = m_files->service.handle(record);
+    if (m_files) {
+        m_files->queue(packet);
+        return;
     }
-    m_channel->send_json(MSG_FILE_RESP, reply);
+    const Packet reply =
+        HostFileService::refusal(packet, QStringLiteral("Bu oturumda dosya aktarım izni yok."));
+    m_channel->send_packet(reply.type, reply.payload);
 }
 
 void HostSession::on_command(const QJsonObject &record)

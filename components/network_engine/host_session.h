@@ -1,5 +1,6 @@
-// HostSession - serves one admitted operator: answers every session message on the connection
-// thread, streams the screen on a thread of its own and sends telemetry and keep-alives.
+// HostSession - serves one admitted operator: answers session messages on the connection thread
+// (file requests on a thread of their own), streams the screen on another and sends telemetry
+// and keep-alives.
 #pragma once
 
 #include <atomic>
@@ -68,7 +69,7 @@ private:
     void on_input(int type, const QJsonObject &record);
     void on_clipboard(const QJsonObject &record);
     void on_chat(const QJsonObject &record);
-    void on_file_request(const QJsonObject &record);
+    void on_file_message(const crypto_protocol::Packet &packet);
     void on_command(const QJsonObject &record);
     void on_set_unattended(const QJsonObject &record);
     void heartbeat();

@@ -1,9 +1,12 @@
 // Fuzzes the host's file service with what a session may send. An even first byte feeds the
 // rest as JSON lines, one request each; an odd one builds a run of well-formed requests from
-// the bytes, so uploads and downloads get past their first checks. After every input nothing
-// may exist beside the transfer root, and every reply names its op and carries ok.
+// the bytes, so uploads and downloads get past their first checks, with chunks in either form
+// (Base64 JSON or binary MSG_FILE_DATA, well-formed or raw bytes). After every input nothing
+// may exist beside the transfer root; every JSON reply names its op and carries ok, and every
+// binary one is a well-formed chunk of the download it answers.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <QCryptographicHash>
@@ -14,6 +17,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "components/file_transfer.h"
 #include "components/network_engine.h"
 #include "components/network_engine/host_file_service.h"
 
@@ -53,6 +57,34 @@ void handle_checked(HostFileService &service, const QJsonObject &request)
             != QJsonValue(request.value(QStringLiteral("op")).toString()))
         __builtin_trap();
     check_nothing_beside_root();
+}
+
+// The message-level form: a binary answer must read back as a chunk of the asked transfer.
+void answer_checked(HostFileService &service, const crypto_protocol::Packet &message,
+    const QString &op, const QString &id)
+{
+    const crypto_protocol::Packet answer = service.answer(message);
+    if (answer.type == crypto_protocol::MSG_FILE_DATA) {
+        const std::optional<file_transfer::FileChunk> chunk =
+            file_transfer::read_file_chunk(answer.payload);
+        if (op != QLatin1String("download_chunk") || !chunk || chunk->transfer_id != id
+            || chunk->size() > HostFileService::MAX_CHUNK_BYTES)
+            __builtin_trap();
+    } else {
+        const QJsonObject reply = QJsonDocument::fromJson(answer.payload).object();
+        if (answer.type != crypto_protocol::MSG_FILE_RESP
+            || !reply.value(QStringLiteral("ok")).isBool()
+            || reply.value(QStringLiteral("op")) != QJsonValue(op))
+            __builtin_trap();
+    }
+    check_nothing_beside_root();
+}
+
+crypto_protocol::Packet chunk_message(const QString &id, qint64 offset, const QByteArray &bytes)
+{
+    QByteArray payload = file_transfer::make_file_chunk(id, offset, bytes.size());
+    payload.replace(file_transfer::file_chunk_header_size(id), bytes.size(), bytes);
+    return {crypto_protocol::MSG_FILE_DATA, payload};
 }
 
 void json_lines(const QByteArray &data, HostFileService &service)
@@ -120,12 +152,48 @@ QJsonObject structured_request(FuzzedDataProvider &in, QHash<QString, QByteArray
     return r;
 }
 
+// One request of the structured run, sent in the JSON form or in one of the binary ones.
+void send_structured(FuzzedDataProvider &in, HostFileService &service, QJsonObject request)
+{
+    const QString op = request.value(QStringLiteral("op")).toString();
+    const QString id = request.value(QStringLiteral("transfer_id")).toString();
+    const int form = in.ConsumeIntegralInRange<int>(0, 3);
+    if (form == 0) {
+        handle_checked(service, request);
+        return;
+    }
+    if (op == QLatin1String("upload_chunk") && form == 3) {
+        const std::string raw = in.ConsumeRandomLengthString(256);
+        answer_checked(service,
+            {crypto_protocol::MSG_FILE_DATA, QByteArray(raw.data(), int(raw.size()))}, op,
+            QString());
+        return;
+    }
+    if (op == QLatin1String("upload_chunk") && file_transfer::is_valid_transfer_id(id)) {
+        const QJsonValue offset = request.value(QStringLiteral("offset"));
+        const qint64 at = offset.toDouble() >= 0 && offset.toDouble() < 9e18
+            ? qint64(offset.toDouble())
+            : in.ConsumeIntegral<qint64>();
+        answer_checked(service,
+            chunk_message(id, std::max<qint64>(at, 0),
+                QByteArray::fromBase64(
+                    request.value(QStringLiteral("data")).toString().toLatin1())),
+            op, id);
+        return;
+    }
+    request.insert(QStringLiteral("binary"), true);
+    answer_checked(service,
+        {crypto_protocol::MSG_FILE_REQ, QJsonDocument(request).toJson(QJsonDocument::Compact)}, op,
+        id);
+}
+
 void structured(const QByteArray &data, HostFileService &service)
 {
     FuzzedDataProvider in(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
     QHash<QString, QByteArray> blobs;
     for (int i = 0; i < MAX_REQUESTS && in.remaining_bytes() > 0; ++i) {
-        handle_checked(service, structured_request(in, blobs));
+        const QJsonObject request = structured_request(in, blobs);
+        send_structured(in, service, request);
     }
 }
 

@@ -151,6 +151,12 @@ public:
             },
             q);
         connect(
+            &worker, &RemoteClientWorker::file_data_ready, this,
+            [this](const QByteArray &payload) {
+                note(QStringLiteral("file_data ") + QString::fromLatin1(payload.toHex(' ')));
+            },
+            q);
+        connect(
             &worker, &RemoteClientWorker::cmd_resp_ready, this,
             [this](const QJsonObject &r) {
                 note(QStringLiteral("cmd_resp ") + json_text(r));
@@ -285,6 +291,12 @@ void RemoteClientWorkerTest::incoming_messages_data()
     row("chat not an object", {in(MSG_CHAT, "\"merhaba\""), BYE}, {ended});
     row("file response", {in(MSG_FILE_RESP, R"({"op":"list","ok":true,"entries":[]})"), BYE},
         {R"(file_resp {"entries":[],"ok":true,"op":"list"})", bye});
+    row("file data, passed on as it came",
+        {in(MSG_FILE_DATA,
+             "\x01"
+             "a\xff"),
+            BYE},
+        {"file_data 01 61 ff", bye});
     row("command response", {in(MSG_CMD_RESP, R"({"op":"exec","output":"tamam"})"), BYE},
         {R"(cmd_resp {"op":"exec","output":"tamam"})", bye});
     row("unattended response", {in(MSG_SET_UNATTENDED_RESP, "{}"), BYE}, {"unattended {}", bye});

@@ -2,6 +2,7 @@
 // scripted on a recording channel answers only once the whole window has been sent.
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include "tests/support/fake_channel.h"
 
 using namespace file_transfer;
+using crypto_protocol::MSG_FILE_DATA;
 using crypto_protocol::MSG_FILE_REQ;
 
 namespace {
@@ -30,13 +32,43 @@ QByteArray content()
     return data;
 }
 
+/// What the far side answers: a JSON reply, or a binary chunk when chunk is set.
+struct Answer
+{
+    QJsonObject json;
+    std::optional<QByteArray> chunk;
+};
+using Answering = std::function<Answer(const FakeChannel::Sent &, int)>;
+
+/// The file messages sent so far, JSON requests and binary chunks, in the order they went.
+QVector<FakeChannel::Sent> file_messages(const FakeChannel &channel)
+{
+    QVector<FakeChannel::Sent> out;
+    for (const FakeChannel::Sent &s : channel.sent()) {
+        if (s.type == MSG_FILE_REQ || s.type == MSG_FILE_DATA)
+            out.append(s);
+    }
+    return out;
+}
+
+/// Where the chunk a request carries ends, from either form.
+qint64 chunk_end(const FakeChannel::Sent &sent)
+{
+    if (sent.type == MSG_FILE_DATA) {
+        const std::optional<FileChunk> chunk = read_file_chunk(sent.payload);
+        return chunk ? chunk->offset + chunk->size() : -1;
+    }
+    return qint64(sent.record.value("offset").toDouble())
+        + QByteArray::fromBase64(sent.record.value("data").toString().toLatin1()).size();
+}
+
 /// Plays the far side: waits until `window` requests beyond the first are out, then answers
 /// every request in order with what `answer` makes of it.
 class FarSide
 {
 public:
-    FarSide(std::shared_ptr<FakeChannel> channel, AcknowledgedTransfer &t, int window,
-        std::function<QJsonObject(const QJsonObject &, int)> answer)
+    FarSide(
+        std::shared_ptr<FakeChannel> channel, AcknowledgedTransfer &t, int window, Answering answer)
         : m_thread([=, &t] {
             run(channel, t, window, answer);
         })
@@ -51,11 +83,11 @@ public:
 
 private:
     void run(const std::shared_ptr<FakeChannel> &channel, AcknowledgedTransfer &t, int window,
-        const std::function<QJsonObject(const QJsonObject &, int)> &answer)
+        const Answering &answer)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (int answered = 0; !m_stop && std::chrono::steady_clock::now() < deadline;) {
-            const auto sent = channel->sent_of_type(MSG_FILE_REQ);
+            const auto sent = file_messages(*channel);
             // The first answer to a chunk waits for the whole window.
             const bool ready =
                 answered == 0 ? sent.size() >= 1 : sent.size() >= std::min(1 + window, 1 + CHUNKS);
@@ -65,9 +97,12 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
-            QJsonObject reply = answer(sent[answered].record, answered);
-            reply.insert("transfer_id", t.transfer_id());
-            t.accept_response(reply);
+            Answer reply = answer(sent[answered], answered);
+            reply.json.insert("transfer_id", t.transfer_id());
+            if (reply.chunk)
+                EXPECT_TRUE(t.accept_data(*reply.chunk));
+            else
+                t.accept_response(reply.json);
             ++answered;
         }
     }
@@ -87,29 +122,37 @@ TEST(ChunkWindow, UploadChunksAreEachAcknowledged)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content());
     f.close();
-    // -1: every answer right; otherwise the answer to that request acknowledges a byte less.
-    for (const int wrong : {-1, 2, CHUNKS}) {
-        auto channel = std::make_shared<FakeChannel>();
-        AcknowledgedUpload up(channel, path, QStringLiteral("/r"));
-        FarSide far(channel, up, CHUNKS_IN_FLIGHT, [&](const QJsonObject &req, int n) {
-            QJsonObject r{{"op", req.value("op")}, {"ok", true}};
-            if (n == 0)
-                return r;
-            const qint64 end = qint64(req.value("offset").toDouble())
-                + QByteArray::fromBase64(req.value("data").toString().toLatin1()).size();
-            r.insert("received", double(end - (n == wrong ? 1 : 0)));
-            if (end == SIZE) {
-                r.insert("done", true);
-                r.insert("path", "/r/x.bin");
+    // A far side that answers "binary" takes raw chunks, one that does not (an older host)
+    // Base64 JSON. wrong -1: every answer right; otherwise the answer to that request
+    // acknowledges a byte less.
+    for (const bool binary : {false, true}) {
+        for (const int wrong : {-1, 2, CHUNKS}) {
+            auto channel = std::make_shared<FakeChannel>();
+            AcknowledgedUpload up(channel, path, QStringLiteral("/r"));
+            FarSide far(channel, up, CHUNKS_IN_FLIGHT, [&](const FakeChannel::Sent &req, int n) {
+                QJsonObject r{{"op", n == 0 ? "upload" : "upload_chunk"}, {"ok", true}};
+                if (n == 0) {
+                    EXPECT_TRUE(req.record.value("binary").toBool()) << "asks for raw chunks";
+                    if (binary)
+                        r.insert("binary", true);
+                    return Answer{r, std::nullopt};
+                }
+                EXPECT_EQ(req.type, binary ? MSG_FILE_DATA : MSG_FILE_REQ) << n;
+                const qint64 end = chunk_end(req);
+                r.insert("received", double(end - (n == wrong ? 1 : 0)));
+                if (end == SIZE) {
+                    r.insert("done", true);
+                    r.insert("path", "/r/x.bin");
+                }
+                return Answer{r, std::nullopt};
+            });
+            const QJsonObject result = up.run();
+            EXPECT_TRUE(far.saw_whole_window()) << "chunks were not sent ahead";
+            EXPECT_EQ(result.value("ok").toBool(), wrong < 0) << binary << wrong;
+            if (wrong >= 0) {
+                EXPECT_EQ(result.value("error").toString(),
+                    QStringLiteral("Karşı taraf parçayı onaylamadı; dosya eksik kalabilir."));
             }
-            return r;
-        });
-        const QJsonObject result = up.run();
-        EXPECT_TRUE(far.saw_whole_window()) << "chunks were not sent ahead";
-        EXPECT_EQ(result.value("ok").toBool(), wrong < 0) << wrong;
-        if (wrong >= 0) {
-            EXPECT_EQ(result.value("error").toString(),
-                QStringLiteral("Karşı taraf parçayı onaylamadı; dosya eksik kalabilir."));
         }
     }
 }
@@ -120,38 +163,65 @@ TEST(ChunkWindow, DownloadChunksAreEachChecked)
     crypto_protocol::Sha256Stream sha;
     sha.add(data);
     const QString hex = QString::fromLatin1(sha.result().toHex());
-    enum class Fault { None, Short, Offset, Digest };
-    for (const Fault fault : {Fault::None, Fault::Short, Fault::Offset, Fault::Digest}) {
-        QTemporaryDir dir;
-        auto channel = std::make_shared<FakeChannel>();
-        AcknowledgedDownload down(channel, "/r/x.bin", dir.path(), "x.bin");
-        FarSide far(channel, down, CHUNKS_IN_FLIGHT, [&](const QJsonObject &req, int n) {
-            QJsonObject r{{"op", req.value("op")}, {"ok", true}};
-            if (n == 0) {
-                r.insert("size", double(SIZE));
-                r.insert("sha256", fault == Fault::Digest ? QString(64, '0') : hex);
-                return r;
+    enum class Fault { None, Short, Offset, Digest, JsonAmongBinary };
+    for (const bool binary : {false, true}) {
+        for (const Fault fault :
+            {Fault::None, Fault::Short, Fault::Offset, Fault::Digest, Fault::JsonAmongBinary}) {
+            if (fault == Fault::JsonAmongBinary && !binary)
+                continue;
+            QTemporaryDir dir;
+            auto channel = std::make_shared<FakeChannel>();
+            AcknowledgedDownload down(channel, "/r/x.bin", dir.path(), "x.bin");
+            FarSide far(channel, down, CHUNKS_IN_FLIGHT, [&](const FakeChannel::Sent &req, int n) {
+                const QJsonObject &ask = req.record;
+                QJsonObject r{{"op", ask.value("op")}, {"ok", true}};
+                EXPECT_TRUE(ask.value("binary").toBool() || (n > 0 && !binary)) << n;
+                if (n == 0) {
+                    r.insert("size", double(SIZE));
+                    r.insert("sha256", fault == Fault::Digest ? QString(64, '0') : hex);
+                    if (binary)
+                        r.insert("binary", true);
+                    return Answer{r, std::nullopt};
+                }
+                qint64 offset = qint64(ask.value("offset").toDouble());
+                QByteArray piece = data.mid(int(offset), CHUNK_BYTES);
+                if (n == 2 && fault == Fault::Short)
+                    piece.chop(1);
+                if (n == 3 && fault == Fault::Offset)
+                    offset += 1;
+                // In binary mode a JSON chunk reply that says ok is still a chunk: the far side
+                // may answer either way, and both are checked alike.
+                if (binary && !(n == 2 && fault == Fault::JsonAmongBinary)) {
+                    QByteArray chunk = make_file_chunk(down.transfer_id(), offset, piece.size());
+                    chunk.replace(file_chunk_header_size(down.transfer_id()), piece.size(), piece);
+                    return Answer{{}, chunk};
+                }
+                r.insert("offset", double(offset));
+                r.insert("data", QString::fromLatin1(piece.toBase64()));
+                return Answer{r, std::nullopt};
+            });
+            const QJsonObject result = down.run();
+            EXPECT_TRUE(far.saw_whole_window());
+            const bool good = fault == Fault::None || fault == Fault::JsonAmongBinary;
+            EXPECT_EQ(result.value("ok").toBool(), good) << binary << int(fault);
+            QFile kept(dir.filePath("x.bin"));
+            if (good) {
+                ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+                EXPECT_EQ(kept.readAll(), data);
+            } else {
+                EXPECT_FALSE(kept.exists());
+                EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
             }
-            qint64 offset = qint64(req.value("offset").toDouble());
-            QByteArray piece = data.mid(int(offset), CHUNK_BYTES);
-            if (n == 2 && fault == Fault::Short)
-                piece.chop(1);
-            if (n == 3 && fault == Fault::Offset)
-                offset += 1;
-            r.insert("offset", double(offset));
-            r.insert("data", QString::fromLatin1(piece.toBase64()));
-            return r;
-        });
-        const QJsonObject result = down.run();
-        EXPECT_TRUE(far.saw_whole_window());
-        EXPECT_EQ(result.value("ok").toBool(), fault == Fault::None) << int(fault);
-        QFile kept(dir.filePath("x.bin"));
-        if (fault == Fault::None) {
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), data);
-        } else {
-            EXPECT_FALSE(kept.exists());
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
         }
     }
+}
+
+TEST(ChunkWindow, BinaryChunksOfOtherTransfersAreNotTaken)
+{
+    auto channel = std::make_shared<FakeChannel>();
+    AcknowledgedDownload down(channel, "/r/x.bin", QStringLiteral("/yok"), "x.bin");
+    EXPECT_FALSE(down.accept_data(make_file_chunk(QStringLiteral("baskasi"), 0, 3)));
+    EXPECT_FALSE(down.accept_data(QByteArray("\x20"
+                                             "bozuk")));
+    EXPECT_TRUE(down.accept_data(make_file_chunk(down.transfer_id(), 0, 3)));
 }

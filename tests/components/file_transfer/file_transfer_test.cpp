@@ -76,8 +76,9 @@ protected:
         server->stop();
     }
 
-    // Plays the session's receive thread: every file reply goes to the running transfer.
-    QJsonObject run(AcknowledgedTransfer &t, std::function<void(const QJsonObject &)> on_reply = {})
+    // Plays the session's receive thread: every file reply and chunk goes to the running
+    // transfer.
+    QJsonObject run(AcknowledgedTransfer &t, std::function<void(const Packet &)> on_reply = {})
     {
         pump = std::thread([this, &t, on_reply] {
             try {
@@ -85,12 +86,14 @@ protected:
                     const Packet p = channel->recv_packet();
                     if (p.type == MSG_PING)
                         channel->send_packet(MSG_PONG, p.payload);
-                    if (p.type != MSG_FILE_RESP)
+                    if (p.type != MSG_FILE_RESP && p.type != MSG_FILE_DATA)
                         continue;
-                    const QJsonObject reply = QJsonDocument::fromJson(p.payload).object();
                     if (on_reply)
-                        on_reply(reply);
-                    t.accept_response(reply);
+                        on_reply(p);
+                    if (p.type == MSG_FILE_DATA)
+                        t.accept_data(p.payload);
+                    else
+                        t.accept_response(QJsonDocument::fromJson(p.payload).object());
                 }
             } catch (const std::exception &) {
             }
@@ -178,9 +181,8 @@ TEST_F(FileTransferTest, CancelEndsTheTransferAndKeepsNothing)
     AcknowledgedDownload down(
         channel, root + QStringLiteral("/büyük.bin"), local.path(), QStringLiteral("büyük.bin"));
     std::atomic<int> chunks{0};
-    const QJsonObject r = run(down, [&](const QJsonObject &reply) {
-        if (reply.value(QStringLiteral("op")).toString() == QLatin1String("download_chunk")
-            && ++chunks == 2)
+    const QJsonObject r = run(down, [&](const Packet &reply) {
+        if (reply.type == MSG_FILE_DATA && ++chunks == 2)
             down.cancel();
     });
     EXPECT_FALSE(r.value(QStringLiteral("ok")).toBool());

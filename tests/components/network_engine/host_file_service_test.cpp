@@ -1,5 +1,8 @@
 // The host's answers to file requests: listings, new folders, and chunked transfers that are
 // verified before they land and never leave the transfer root.
+#include <limits>
+#include <optional>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,10 @@
 #include "components/network_engine/host_file_service.h"
 
 using namespace network_engine;
+using crypto_protocol::MSG_FILE_DATA;
+using crypto_protocol::MSG_FILE_REQ;
+using crypto_protocol::MSG_FILE_RESP;
+using crypto_protocol::Packet;
 
 namespace {
 
@@ -39,6 +46,26 @@ QByteArray read_all(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A binary chunk as the operator sends it: the header, then the bytes.
+Packet data_message(const QString &id, qint64 offset, const QByteArray &bytes)
+{
+    QByteArray payload = file_transfer::make_file_chunk(id, offset, bytes.size());
+    payload.replace(file_transfer::file_chunk_header_size(id), bytes.size(), bytes);
+    return {MSG_FILE_DATA, payload};
+}
+
+Packet json_message(const QJsonObject &request)
+{
+    return {MSG_FILE_REQ, QJsonDocument(request).toJson(QJsonDocument::Compact)};
+}
+
+// The JSON of an answer that must be MSG_FILE_RESP.
+QJsonObject json_of(const Packet &answer)
+{
+    EXPECT_EQ(answer.type, MSG_FILE_RESP);
+    return QJsonDocument::fromJson(answer.payload).object();
 }
 
 class HostFiles : public ::testing::Test
@@ -299,4 +326,113 @@ TEST_F(HostFiles, UploadsAreOwnerOnlyAndNamedByTheService)
     EXPECT_EQ(mode_of(root + QStringLiteral("/gizli.txt")), 0600);
     EXPECT_EQ(mode_of(root), 0700);
     ::umask(old_mask);
+}
+
+TEST_F(HostFiles, BinaryChunksBothWaysWhenAsked)
+{
+    QByteArray data;
+    for (int i = 0; i < 700000; ++i)
+        data.append(char(i * 11 + (i >> 10)));
+    QJsonObject start = req({{"op", "upload"}, {"transfer_id", "b1"}, {"name", "ham.bin"},
+        {"folder", ""}, {"size", double(data.size())}, {"sha256", sha_hex(data)}});
+    EXPECT_FALSE(service->handle(start).contains("binary")) << "offered only when asked";
+    start.insert("transfer_id", "b2");
+    start.insert("binary", true);
+    QJsonObject r = json_of(service->answer(json_message(start)));
+    ASSERT_TRUE(r.value("ok").toBool());
+    EXPECT_TRUE(r.value("binary").toBool());
+    constexpr int CHUNK = 256 * 1024;
+    for (int off = 0; off < data.size(); off += CHUNK) {
+        r = json_of(service->answer(data_message("b2", off, data.mid(off, CHUNK))));
+        ASSERT_TRUE(r.value("ok").toBool()) << r.value("error").toString().toStdString();
+        EXPECT_EQ(r.value("op").toString(), QStringLiteral("upload_chunk"));
+        EXPECT_EQ(r.value("transfer_id").toString(), QStringLiteral("b2"));
+        EXPECT_EQ(qint64(r.value("received").toDouble()), std::min(off + CHUNK, data.size()));
+    }
+    EXPECT_TRUE(r.value("done").toBool());
+    EXPECT_EQ(read_all(root + QStringLiteral("/ham.bin")), data);
+
+    r = json_of(service->answer(json_message(
+        req({{"op", "download"}, {"transfer_id", "d1"}, {"path", "ham.bin"}, {"binary", true}}))));
+    ASSERT_TRUE(r.value("ok").toBool());
+    EXPECT_TRUE(r.value("binary").toBool());
+    QByteArray got;
+    while (got.size() < data.size()) {
+        // Every other chunk asked for in the older form: both answer the same download.
+        const bool binary = (got.size() / CHUNK) % 2 == 0;
+        QJsonObject ask = req({{"op", "download_chunk"}, {"transfer_id", "d1"},
+            {"offset", double(got.size())}, {"length", CHUNK}});
+        if (binary)
+            ask.insert("binary", true);
+        const Packet answer = service->answer(json_message(ask));
+        if (!binary) {
+            got += QByteArray::fromBase64(json_of(answer).value("data").toString().toLatin1());
+            continue;
+        }
+        ASSERT_EQ(answer.type, MSG_FILE_DATA);
+        const std::optional<file_transfer::FileChunk> chunk =
+            file_transfer::read_file_chunk(answer.payload);
+        ASSERT_TRUE(chunk);
+        EXPECT_EQ(chunk->transfer_id, QStringLiteral("d1"));
+        EXPECT_EQ(chunk->offset, got.size());
+        EXPECT_EQ(chunk->size(), std::min(CHUNK, data.size() - got.size()));
+        got += chunk->data();
+    }
+    EXPECT_EQ(got, data);
+    r = json_of(service->answer(json_message(req({{"op", "download_chunk"}, {"transfer_id", "d1"},
+        {"offset", 0.0}, {"length", CHUNK}, {"binary", true}}))));
+    EXPECT_EQ(r.value("error").toString(), QStringLiteral("Bilinmeyen aktarım."))
+        << "the last chunk closed the download";
+}
+
+TEST_F(HostFiles, HostileBinaryChunksEndTheUploadAndLeaveNothing)
+{
+    const QByteArray data(1000, 'h');
+    const qint64 last = std::numeric_limits<qint64>::max();
+    const struct
+    {
+        const char *what;
+        Packet message;
+        const char *error;
+    } cases[] = {
+        {"malformed header", {MSG_FILE_DATA, QByteArray(3, '\x02')}, "Geçersiz dosya parçası."},
+        {"another transfer", data_message("baska", 0, data.left(10)), "Bilinmeyen aktarım."},
+        {"out of order", data_message("u", 10, data.left(10)),
+            "Aktarım sırası bozuldu; dosya kaydedilmedi."},
+        {"beyond the size", data_message("u", 0, QByteArray(1001, 'h')),
+            "Aktarım sırası bozuldu; dosya kaydedilmedi."},
+        {"offset at 2^63 - 1", data_message("u", last, data.left(10)),
+            "Aktarım sırası bozuldu; dosya kaydedilmedi."},
+        {"larger than a chunk may be", data_message("u", 0, QByteArray(600 * 1024, 'h')),
+            "Aktarım sırası bozuldu; dosya kaydedilmedi."},
+    };
+    for (const auto &c : cases) {
+        QJsonObject r = service->handle(
+            req({{"op", "upload"}, {"transfer_id", "u"}, {"name", "h.bin"}, {"folder", ""},
+                {"size", double(data.size())}, {"sha256", sha_hex(data)}, {"binary", true}}));
+        ASSERT_TRUE(r.value("ok").toBool()) << c.what;
+        r = json_of(service->answer(c.message));
+        EXPECT_FALSE(r.value("ok").toBool()) << c.what;
+        EXPECT_EQ(r.value("op").toString(), QStringLiteral("upload_chunk")) << c.what;
+        EXPECT_EQ(r.value("error").toString(), QString::fromUtf8(c.error)) << c.what;
+        // The upload is over either way, or removed here when the chunk named another one.
+        service->answer(data_message("u", 0, QByteArray(1001, 'x')));
+        EXPECT_TRUE(
+            QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << c.what;
+    }
+}
+
+TEST_F(HostFiles, SessionWithoutFileRightsRefusesBothForms)
+{
+    const Packet json = HostFileService::refusal(
+        json_message(req({{"op", "download"}, {"transfer_id", "x1"}})), QStringLiteral("Yok."));
+    QJsonObject r = json_of(json);
+    EXPECT_EQ(r.value("op").toString(), QStringLiteral("download"));
+    EXPECT_EQ(r.value("transfer_id").toString(), QStringLiteral("x1"));
+    EXPECT_FALSE(r.value("ok").toBool());
+    r = json_of(HostFileService::refusal(data_message("x2", 0, "abc"), QStringLiteral("Yok.")));
+    EXPECT_EQ(r.value("op").toString(), QStringLiteral("upload_chunk"));
+    EXPECT_EQ(r.value("transfer_id").toString(), QStringLiteral("x2"));
+    EXPECT_EQ(r.value("error").toString(), QStringLiteral("Yok."));
 }
