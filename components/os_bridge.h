@@ -2,6 +2,7 @@
 // the host side), local IP addresses and folder listings.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,12 +17,15 @@ namespace os_bridge {
 
 // ---------------------------------------------------------------- operator side
 
-/// A decoded frame: packed RGB888, rows top to bottom, stride exactly width * 3.
+/// A decoded frame, rows top to bottom: packed RGB888 with stride exactly width * 3, or, when
+/// bgrx is set, 4 bytes a pixel (blue, green, red, 255: Qt's RGB32 on little-endian machines)
+/// with stride exactly width * 4.
 struct DecodedImage
 {
     int width = 0;
     int height = 0;
     QByteArray rgb;
+    bool bgrx = false;
 };
 
 /// The largest picture the operator decodes, in pixels: a DCI 8K screen (8192 x 4320, about
@@ -43,6 +47,11 @@ public:
     /// H.264 stream still waiting for its keyframe). Throws std::runtime_error on a payload whose
     /// header is malformed, or on H.264 data when this build has no H.264 decoder.
     std::optional<DecodedImage> decode_packet(const QByteArray &payload);
+
+    /// Where pictures go from now on. An empty box (the default) gives RGB888 at the size
+    /// sent; any other gives BGRX pictures fitted into width x height with the aspect ratio
+    /// kept (up or down), converted and scaled in one pass: what a screen of that size shows.
+    void set_display_box(int width, int height);
 
     /// Raised when the stream needs a full frame; the caller clears it after asking for one.
     bool needs_keyframe = false;
@@ -128,6 +137,12 @@ public:
     /// Captures the monitor that choose_monitor picks for monitor_index. No value when the
     /// grab failed (error() says why).
     std::optional<CapturedFrame> capture(int monitor_index);
+    /// Waits at most timeout for the screen to change since the last call (damage anywhere on
+    /// it, or the pointer moving). True when it did, and at once where changes cannot be
+    /// tracked; false when capture is unavailable.
+    bool wait_for_change(std::chrono::milliseconds timeout);
+    /// Whether wait_for_change really waits for changes (else it reports one at once).
+    bool tracks_changes() const;
     /// Whether grabs go through shared memory (else the slower copying path).
     bool uses_shared_memory() const;
 

@@ -59,6 +59,11 @@ void RemoteSessionWidget::_connect_signals()
         &RemoteSessionWidget::_send_mouse_event);
     connect(m_ui.canvas, &InteractiveRemoteCanvas::key_action, this,
         &RemoteSessionWidget::_send_key_event);
+    // The worker fits every picture to the canvas, so painting is a plain copy; the call only
+    // stores the size for the worker's next frame.
+    connect(m_ui.canvas, &InteractiveRemoteCanvas::display_size_changed, m_worker,
+        &RemoteClientWorker::set_display_size);
+    m_worker->set_display_size(m_ui.canvas->device_size());
 
     m_video_codec = h264_decoder_probe() ? QStringLiteral("h264") : QStringLiteral("jpeg");
     m_video_encoder.clear();

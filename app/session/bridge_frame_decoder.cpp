@@ -24,3 +24,8 @@ int BridgeFrameDecoder::orig_height() const
 {
     return m_decoder.orig_height;
 }
+
+void BridgeFrameDecoder::set_display_box(const QSize &box)
+{
+    m_decoder.set_display_box(box.width(), box.height());
+}

@@ -10,6 +10,7 @@ public:
     std::optional<os_bridge::DecodedImage> decode_packet(const QByteArray &payload) override;
     bool needs_keyframe() const override;
     void clear_needs_keyframe() override;
+    void set_display_box(const QSize &box) override;
     int orig_width() const override;
     int orig_height() const override;
 

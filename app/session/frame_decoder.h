@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QSize>
 
 #include "components/os_bridge.h"
 
@@ -19,6 +20,9 @@ public:
     virtual bool needs_keyframe() const = 0;
     /// Called once the keyframe has been asked for.
     virtual void clear_needs_keyframe() = 0;
+    /// Pictures from now on fitted into this many device pixels, ready for the screen; an
+    /// empty size keeps them as sent. Decoders that cannot scale ignore it.
+    virtual void set_display_box(const QSize &) { }
     /// Full size of the remote screen, which may exceed the decoded picture.
     virtual int orig_width() const = 0;
     virtual int orig_height() const = 0;

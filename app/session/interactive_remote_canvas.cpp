@@ -1,11 +1,13 @@
 #include "app/session/interactive_remote_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 
 #include "app/session/session_messages.h"
@@ -58,6 +60,8 @@ InteractiveRemoteCanvas::InteractiveRemoteCanvas(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumSize(_FIT_MINIMUM_SIZE);
+    // paintEvent covers every pixel, so nothing behind the canvas is painted for each frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void InteractiveRemoteCanvas::update_frame(const QImage &qimg, int orig_w, int orig_h)
@@ -84,27 +88,82 @@ void InteractiveRemoteCanvas::set_move_clock(SecondsClock clock)
     m_clock = std::move(clock);
 }
 
+QSize InteractiveRemoteCanvas::device_size() const
+{
+    // The device pixels the widget touches: at a fractional scale the window's last row and
+    // column (1080 rows for 1036.8 logical ones) belong to it too, and must be painted 1:1.
+    const qreal ratio = devicePixelRatioF();
+    const QPoint at = mapTo(window(), QPoint(0, 0));
+    const auto span = [ratio](int from, int length) {
+        constexpr qreal SLACK = 1e-6;
+        return int(std::ceil((from + length) * ratio - SLACK) - std::floor(from * ratio + SLACK));
+    };
+    return {span(at.x(), width()), span(at.y(), height())};
+}
+
+void InteractiveRemoteCanvas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _publish_device_size();
+}
+
+void InteractiveRemoteCanvas::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The ratio is known for sure only once the widget is on a screen.
+    _publish_device_size();
+}
+
+void InteractiveRemoteCanvas::_publish_device_size()
+{
+    const QSize size = device_size();
+    if (size == m_published_size)
+        return;
+    m_published_size = size;
+    emit display_size_changed(size);
+}
+
 void InteractiveRemoteCanvas::paintEvent(QPaintEvent *)
 {
+    // A move inside the window can shift the widget's device pixels by one without a resize.
+    _publish_device_size();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.fillRect(rect(), QColor(QStringLiteral("#F8FAFC")));
+    const QColor background(QStringLiteral("#F8FAFC"));
     if (!m_current_image) {
+        painter.fillRect(rect(), background);
         painter.setPen(QColor(QStringLiteral("#475569")));
         painter.setFont(QFont(QStringLiteral("Roboto"), 13, QFont::Bold));
         painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap,
             QStringLiteral("Uzak Masaüstü Ekranı Yükleniyor...\nLütfen Bekleyin..."));
         return;
     }
-    // Scaled anew on every paint; Qt merges the repaints of frames that arrive in between. A
-    // null image still counts as a frame: only the background shows.
-    const QImage scaled = m_current_image->isNull()
-        ? QImage()
-        : m_current_image->scaled(width(), height(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    const int dx = (width() - scaled.width()) / 2;
-    const int dy = (height() - scaled.height()) / 2;
-    m_draw_rect = QRect(dx, dy, std::max(1, scaled.width()), std::max(1, scaled.height()));
-    painter.drawImage(dx, dy, scaled);
+    // Everything below is in device pixels, so a picture the worker fitted to this canvas
+    // lands 1:1 on the screen's pixels whatever the screen's scale. A picture of another size
+    // (a resize the worker has not caught up with) is scaled here. A null image still counts
+    // as a frame: only the background shows.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = device_size();
+    const QImage &image = *m_current_image;
+    const QSize fitted =
+        image.isNull() ? QSize(0, 0) : image.size().scaled(device, Qt::KeepAspectRatio);
+    const QRect target(
+        QPoint((device.width() - fitted.width()) / 2, (device.height() - fitted.height()) / 2),
+        fitted);
+    m_draw_rect = QRect(qRound(target.x() / ratio), qRound(target.y() / ratio),
+        std::max(1, qRound(fitted.width() / ratio)), std::max(1, qRound(fitted.height() / ratio)));
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    // Only the margins: the picture covers the rest, and the widget paints every pixel itself.
+    const QRegion margins = QRegion(QRect(QPoint(0, 0), device)).subtracted(target);
+    for (const QRect &margin : margins)
+        painter.fillRect(margin, background);
+    if (image.isNull())
+        return;
+    if (fitted == image.size()) {
+        painter.drawImage(target.topLeft(), image);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
 }
 
 std::optional<std::pair<int, int>> InteractiveRemoteCanvas::_map_to_remote(const QPoint &pos) const

@@ -1,5 +1,5 @@
-// InteractiveRemoteCanvas - draws the remote screen scaled to the widget and turns mouse and
-// keyboard use into input records in remote-screen pixels.
+// InteractiveRemoteCanvas - draws the remote screen fitted to the widget, in device pixels, and
+// turns mouse and keyboard use into input records in remote-screen pixels.
 #pragma once
 
 #include <optional>
@@ -29,6 +29,8 @@ public:
     /// The remote pixel under a widget point, or no value outside the drawn picture.
     std::optional<std::pair<int, int>> _map_to_remote(const QPoint &pos) const;
     static QString _btn_name(Qt::MouseButton btn);
+    /// The widget's size in device pixels: what a picture must measure to be shown unscaled.
+    QSize device_size() const;
     /// The clock that thins mouse moves; the steady clock unless a test sets another.
     void set_move_clock(SecondsClock clock);
 
@@ -39,9 +41,13 @@ public:
 signals:
     void mouse_action(const QJsonObject &event);
     void key_action(const QJsonObject &event);
+    /// The size in device pixels changed (see device_size).
+    void display_size_changed(const QSize &device_pixels);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -51,6 +57,7 @@ protected:
 
 private:
     bool _forwarding() const;
+    void _publish_device_size();
     void _emit_button(const QString &action, QMouseEvent *event);
 
     std::optional<QImage> m_current_image;
@@ -59,4 +66,5 @@ private:
     double m_last_move_ts = 0.0;
     QRect m_draw_rect{0, 0, 1, 1};
     SecondsClock m_clock;
+    QSize m_published_size;
 };

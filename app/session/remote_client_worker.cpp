@@ -30,19 +30,42 @@ double round_one_decimal(double value)
     return rounded;
 }
 
-// A deep copy, so the queued frame owns its pixels and nothing points into the decoder. A
-// picture whose buffer does not hold width x height x 3 bytes is refused rather than read past.
-std::optional<QImage> to_qimage(const os_bridge::DecodedImage &decoded)
+// The queued frame owns its pixels and nothing points into the decoder: a picture for the
+// screen takes over the decoder's buffer (no copy), any other is copied. A picture whose buffer
+// does not hold width x height pixels is refused rather than read past.
+std::optional<QImage> to_qimage(os_bridge::DecodedImage &decoded)
 {
     const int w = decoded.width;
     const int h = decoded.height;
     if (w <= 0 || h <= 0 || w > MAX_FRAME_SIDE || h > MAX_FRAME_SIDE
         || qint64(w) * h > os_bridge::MAX_DECODED_PIXELS)
         return std::nullopt;
-    if (decoded.rgb.size() < static_cast<qint64>(w) * h * 3)
+    const int depth = decoded.bgrx ? 4 : 3;
+    if (decoded.rgb.size() < static_cast<qint64>(w) * h * depth)
         return std::nullopt;
-    const auto *bits = reinterpret_cast<const uchar *>(decoded.rgb.constData());
-    return QImage(bits, w, h, w * 3, QImage::Format_RGB888).copy();
+    if (!decoded.bgrx) {
+        const auto *bits = reinterpret_cast<const uchar *>(decoded.rgb.constData());
+        return QImage(bits, w, h, w * 3, QImage::Format_RGB888).copy();
+    }
+    auto *owner = new QByteArray(std::move(decoded.rgb));
+    return QImage(
+        reinterpret_cast<uchar *>(owner->data()), w, h, w * 4, QImage::Format_RGB32,
+        [](void *buffer) {
+            delete static_cast<QByteArray *>(buffer);
+        },
+        owner);
+}
+
+quint64 pack_size(const QSize &size)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return 0;
+    return (quint64(quint32(size.width())) << 32) | quint32(size.height());
+}
+
+QSize unpack_size(quint64 packed)
+{
+    return {int(packed >> 32), int(packed & 0xffffffffu)};
 }
 
 QString peer_reason(const QByteArray &payload)
@@ -167,9 +190,19 @@ std::optional<QString> RemoteClientWorker::_dispatch(const Packet &packet)
     return std::nullopt;
 }
 
+void RemoteClientWorker::set_display_size(const QSize &device_pixels)
+{
+    m_display_size = pack_size(device_pixels);
+}
+
 void RemoteClientWorker::_on_video_frame(const QByteArray &payload)
 {
-    const std::optional<os_bridge::DecodedImage> decoded = m_decoder->decode_packet(payload);
+    const quint64 display_size = m_display_size.load();
+    if (display_size != m_applied_display_size) {
+        m_applied_display_size = display_size;
+        m_decoder->set_display_box(unpack_size(display_size));
+    }
+    std::optional<os_bridge::DecodedImage> decoded = m_decoder->decode_packet(payload);
     const std::optional<QImage> image = decoded ? to_qimage(*decoded) : std::nullopt;
     // A refused picture is a broken stream as well: ask for a fresh keyframe.
     if (m_decoder->needs_keyframe() || (decoded && !image)) {

@@ -30,6 +30,9 @@ public:
     /// Ends the session from the operator's side: sends the closing notice and closes the channel.
     /// The worker then ends without emitting disconnected. Any thread; does not wait.
     void stop_session();
+    /// The canvas's size in device pixels: pictures are fitted to it here, so the GUI thread
+    /// only has to copy them to the screen. Any thread; takes effect from the next frame.
+    void set_display_size(const QSize &device_pixels);
 
 signals:
     /// One decoded picture. At most one is on its way to the GUI thread at a time: a picture
@@ -81,6 +84,9 @@ private:
     // Set by stop_session on the GUI thread before it closes the channel, so the worker can
     // tell the operator's close from any other.
     std::atomic<bool> m_stop_requested{false};
+    // Width in the high half, height in the low half, so the two always go together.
+    std::atomic<quint64> m_display_size{0};
+    quint64 m_applied_display_size = 0;
     // The hand-over of pictures to the GUI thread: whether one is on its way, and the newest
     // one decoded meanwhile. Written by both threads, so only under the mutex.
     QMutex m_frame_mutex;

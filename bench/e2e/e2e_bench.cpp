@@ -13,14 +13,13 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 #include <QtEndian>
 
-#include <unistd.h>
-
+#include "bench/e2e/bench_process.h"
+#include "bench/e2e/scene_log.h"
 #include "bench/lib/bench_stats.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
@@ -73,20 +72,6 @@ double monotonic_s()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-// Seconds of CPU the process has used (user and system), from /proc.
-double cpu_seconds(int pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray stat = f.readAll();
-    // Fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> rest = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (rest.size() < 13)
-        return 0;
-    return double(rest[11].toLongLong() + rest[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 ChannelPtr connect(DeviceIdentity &me, const Options &o, const QString &mode)
 {
     network_engine::ConnectRequest r;
@@ -97,39 +82,6 @@ ChannelPtr connect(DeviceIdentity &me, const Options &o, const QString &mode)
     r.expected_fingerprint = qEnvironmentVariable("QV_E2E_HOST_FINGERPRINT");
     return network_engine::connect_to_remote_device(r);
 }
-
-// The scene's log: frame counter (mod 4096) to the time the frame was visible on the host.
-class SceneLog
-{
-public:
-    explicit SceneLog(const QString &path)
-        : m_file(path)
-    {
-        // Unbuffered: the scene keeps appending, and each call reads what has come since.
-        m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    std::optional<double> visible_at(int counter)
-    {
-        // Records are '<Id': a little-endian uint32 frame number and a double.
-        while (m_file.size() - m_file.pos() >= 12) {
-            const QByteArray rec = m_file.read(12);
-            if (rec.size() < 12)
-                break;
-            double t = 0;
-            const quint64 bits = qFromLittleEndian<quint64>(rec.constData() + 4);
-            std::memcpy(&t, &bits, sizeof t);
-            m_visible[int(qFromLittleEndian<quint32>(rec.constData()) % 4096)] = t;
-        }
-        const auto it = m_visible.find(counter);
-        if (it == m_visible.end())
-            return std::nullopt;
-        return it->second;
-    }
-
-private:
-    QFile m_file;
-    std::map<int, double> m_visible;
-};
 
 // The scene's frame counter: 16 cells of 16x16 pixels at the top left of the changing region,
 // 12 bits of frame number (bit 0 leftmost) and a check nibble.
@@ -223,9 +175,10 @@ int main(int argc, char **argv)
         SceneLog log(o.log);
         ask_full_hd(ch);
         receive(ch, decoder, log, o.scene, 2); // the first keyframe and the encoder settle
-        const double cpu0 = cpu_seconds(o.host_pid);
+        const double cpu0 = bench_process::cpu_seconds(QString::number(o.host_pid));
         const Stream s = receive(ch, decoder, log, o.scene, o.seconds);
-        const double host_cpu = (cpu_seconds(o.host_pid) - cpu0) / o.seconds * 100;
+        const double host_cpu =
+            (bench_process::cpu_seconds(QString::number(o.host_pid)) - cpu0) / o.seconds * 100;
         ch->close();
 
         const double fps = double(s.frames) / o.seconds;

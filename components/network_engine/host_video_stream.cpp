@@ -4,6 +4,17 @@
 
 namespace network_engine {
 
+namespace {
+
+// How long the first frame waits for the operator's codec offer.
+constexpr std::chrono::milliseconds FIRST_CONFIG_WAIT{1000};
+// The longest stretch the thread sleeps without looking at a stop request.
+constexpr std::chrono::milliseconds STOP_SLICE{20};
+// A still screen is grabbed this often anyway, for the encoder's refresh.
+constexpr std::chrono::milliseconds REFRESH_GRAB_INTERVAL{1000};
+
+} // namespace
+
 HostVideoStream::HostVideoStream(crypto_protocol::ChannelPtr channel)
     : m_channel(std::move(channel))
 {
@@ -35,6 +46,8 @@ void HostVideoStream::apply_config(const QJsonObject &config)
     if (os_bridge::apply_video_config(config, m_settings))
         m_keyframe = true;
     m_settings_changed = true;
+    m_config_seen = true;
+    m_config_arrived.notify_all();
 }
 
 std::optional<os_bridge::MonitorInfo> HostVideoStream::current_monitor() const
@@ -102,9 +115,116 @@ bool HostVideoStream::send_one(
     return true;
 }
 
-void HostVideoStream::run()
+bool HostVideoStream::_wait_until(std::chrono::steady_clock::time_point until) const
 {
     using namespace std::chrono;
+    while (!m_stopping.load() && !m_channel->closed()) {
+        const auto now = steady_clock::now();
+        if (now >= until)
+            return true;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(until - now, STOP_SLICE));
+    }
+    return false;
+}
+
+void HostVideoStream::_await_first_config()
+{
+    // The operator's window offers its codec as soon as the session opens; waiting for that
+    // offer a moment lets the very first frame be H.264 instead of a large JPEG.
+    const auto until = std::chrono::steady_clock::now() + FIRST_CONFIG_WAIT;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_config_seen && !m_stopping.load() && !m_channel->closed()
+        && std::chrono::steady_clock::now() < until)
+        m_config_arrived.wait_for(lock, STOP_SLICE);
+}
+
+bool HostVideoStream::_grab_due(std::chrono::steady_clock::time_point last_grab) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_settings_changed || m_keyframe
+        || std::chrono::steady_clock::now() - last_grab >= REFRESH_GRAB_INTERVAL;
+}
+
+std::chrono::microseconds HostVideoStream::_frame_interval() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::chrono::microseconds(1000000 / std::max(1, m_settings.fps));
+}
+
+bool HostVideoStream::_watch_until(os_bridge::ScreenCapturer &capturer,
+    std::chrono::steady_clock::time_point until, ScreenActivity &activity) const
+{
+    using namespace std::chrono;
+    if (!capturer.tracks_changes())
+        return _wait_until(until);
+    while (!m_stopping.load() && !m_channel->closed()) {
+        const auto now = steady_clock::now();
+        if (now >= until)
+            return true;
+        const auto wait = std::min<steady_clock::duration>(until - now, STOP_SLICE);
+        if (capturer.wait_for_change(ceil<milliseconds>(wait))) {
+            activity.last_change = steady_clock::now();
+            if (activity.changes++ == 0)
+                activity.first_change = activity.last_change;
+        }
+    }
+    return false;
+}
+
+std::chrono::steady_clock::duration HostVideoStream::_wait_for_next_change(
+    const ScreenActivity &activity, std::chrono::steady_clock::duration longest)
+{
+    using namespace std::chrono;
+    // A screen that keeps changing (an animation, a video) is grabbed at its next change
+    // rather than showing a picture that has already been on it for a while, when that change
+    // is due soon. A single change (a key typed) is grabbed at once.
+    if (activity.changes < 2)
+        return steady_clock::duration::zero();
+    const auto period = (activity.last_change - activity.first_change) / (activity.changes - 1);
+    const auto due = activity.last_change + period - steady_clock::now();
+    if (due <= milliseconds(1) || due > longest)
+        return steady_clock::duration::zero();
+    return due + milliseconds(2);
+}
+
+void HostVideoStream::_stream(os_bridge::ScreenCapturer &capturer)
+{
+    using namespace std::chrono;
+    os_bridge::VideoEncoder encoder;
+    _await_first_config();
+    auto last_grab = steady_clock::now() - REFRESH_GRAB_INTERVAL;
+    // The ideal time of the next grab. A grab may come up to a quarter of a frame before it,
+    // so a screen that changes at the very rate asked for is grabbed as it changes instead of
+    // drifting up to a frame behind; slots still advance a whole frame per grab, so the rate
+    // never exceeds the one asked for.
+    auto slot = steady_clock::now();
+    ScreenActivity activity;
+    while (_watch_until(capturer, slot - _frame_interval() / 4, activity)) {
+        if (activity.changes > 0) {
+            if (const auto wait = _wait_for_next_change(activity, _frame_interval() / 4);
+                wait > steady_clock::duration::zero())
+                capturer.wait_for_change(ceil<milliseconds>(wait));
+        } else {
+            // Nothing is grabbed while the screen stands still, except for a new configuration
+            // and the refresh the encoder repeats once a second. The wait is short, so a stop
+            // or a keyframe request is seen soon.
+            const auto slice = std::min<microseconds>(_frame_interval(), STOP_SLICE);
+            if (!capturer.wait_for_change(duration_cast<milliseconds>(slice) + milliseconds(1))
+                && !_grab_due(last_grab))
+                continue;
+        }
+        // The grab shows every change made so far; none of them may wake the next round.
+        if (capturer.tracks_changes())
+            capturer.wait_for_change(milliseconds(0));
+        activity = ScreenActivity{};
+        last_grab = steady_clock::now();
+        slot = std::max(slot, last_grab) + _frame_interval();
+        send_one(capturer, encoder);
+    }
+}
+
+void HostVideoStream::run()
+{
     try {
         os_bridge::ScreenCapturer capturer;
         if (!capturer.available()) {
@@ -114,23 +234,7 @@ void HostVideoStream::run()
             m_channel->close(crypto_protocol::MSG_DISCONNECT, notice);
             return;
         }
-        os_bridge::VideoEncoder encoder;
-        auto next = steady_clock::now();
-        while (!m_stopping.load() && !m_channel->closed()) {
-            send_one(capturer, encoder);
-            int fps = os_bridge::DEFAULT_VIDEO_FPS;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                fps = std::max(1, m_settings.fps);
-            }
-            next += microseconds(1000000 / fps);
-            const auto now = steady_clock::now();
-            if (next < now)
-                next = now; // never try to catch up on frames that are already late
-            while (!m_stopping.load() && steady_clock::now() < next)
-                std::this_thread::sleep_for(
-                    std::min<steady_clock::duration>(next - steady_clock::now(), milliseconds(20)));
-        }
+        _stream(capturer);
     } catch (const std::exception &e) {
         QJsonObject notice;
         notice.insert(QStringLiteral("reason"),

@@ -1,8 +1,10 @@
-// HostVideoStream - the thread that captures the chosen monitor, encodes changed frames and
-// sends them to one operator at the frame rate the operator asked for.
+// HostVideoStream - the thread that captures the chosen monitor when it changes, encodes the
+// frame and sends it to one operator, at most at the frame rate the operator asked for.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -36,7 +38,27 @@ public:
     QString encoder_name() const;
 
 private:
+    /// What the screen did since the last grab, watched until the next one is allowed.
+    struct ScreenActivity
+    {
+        int changes = 0;
+        std::chrono::steady_clock::time_point first_change{};
+        std::chrono::steady_clock::time_point last_change{};
+    };
+
     void run();
+    /// Like _wait_until, noting the screen's changes meanwhile.
+    bool _watch_until(os_bridge::ScreenCapturer &capturer,
+        std::chrono::steady_clock::time_point until, ScreenActivity &activity) const;
+    /// How long to wait for the screen's next change before grabbing; zero to grab now.
+    static std::chrono::steady_clock::duration _wait_for_next_change(
+        const ScreenActivity &activity, std::chrono::steady_clock::duration longest);
+    void _stream(os_bridge::ScreenCapturer &capturer);
+    void _await_first_config();
+    /// Sleeps until then; false when the stream is to end instead.
+    bool _wait_until(std::chrono::steady_clock::time_point until) const;
+    bool _grab_due(std::chrono::steady_clock::time_point last_grab) const;
+    std::chrono::microseconds _frame_interval() const;
     bool send_one(os_bridge::ScreenCapturer &capturer, os_bridge::VideoEncoder &encoder);
     void publish(os_bridge::ScreenCapturer &capturer, const os_bridge::VideoEncoder &encoder);
 
@@ -48,6 +70,8 @@ private:
     os_bridge::VideoSettings m_settings;
     bool m_settings_changed = true;
     bool m_keyframe = true;
+    bool m_config_seen = false;
+    std::condition_variable m_config_arrived;
     std::optional<os_bridge::MonitorInfo> m_monitor;
     QVector<os_bridge::MonitorInfo> m_monitors;
     QString m_encoder_name;

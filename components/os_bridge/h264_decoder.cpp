@@ -39,8 +39,21 @@ H264Decoder::H264Decoder()
     }
 }
 
-bool H264Decoder::decode(
-    const std::uint8_t *data, std::size_t size, int max_width, int max_height, DecodedImage &image)
+bool H264Decoder::decode(const std::uint8_t *data, std::size_t size, int max_width, int max_height,
+    DisplayScaler *scaler, DecodedImage &image)
+{
+    if (!_receive(data, size)) {
+        return false;
+    }
+    const bool ok = _usable(max_width, max_height);
+    if (ok) {
+        _convert(scaler, image);
+    }
+    av_frame_unref(m_frame.get());
+    return ok;
+}
+
+bool H264Decoder::_receive(const std::uint8_t *data, std::size_t size)
 {
     // The bitstream reader may read a few bytes past the end; libavcodec wants zeroed padding.
     m_padded.assign(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
@@ -55,16 +68,10 @@ bool H264Decoder::decode(
     }
     // Our streams have no delay: every access unit gives its picture at once, so one that gives
     // none is damaged as well.
-    const int received = avcodec_receive_frame(m_ctx.get(), m_frame.get());
-    if (received < 0) {
-        return false;
-    }
-    const bool ok = _convert(max_width, max_height, image);
-    av_frame_unref(m_frame.get());
-    return ok;
+    return avcodec_receive_frame(m_ctx.get(), m_frame.get()) >= 0;
 }
 
-bool H264Decoder::_convert(int max_width, int max_height, DecodedImage &image)
+bool H264Decoder::_usable(int max_width, int max_height) const
 {
     const AVFrame &f = *m_frame;
     if (f.decode_error_flags != 0 || (f.flags & AV_FRAME_FLAG_CORRUPT) != 0) {
@@ -74,19 +81,28 @@ bool H264Decoder::_convert(int max_width, int max_height, DecodedImage &image)
         || std::int64_t(f.width) * f.height > MAX_DECODED_PIXELS) {
         return false;
     }
+    return f.format == AV_PIX_FMT_YUV420P || f.format == AV_PIX_FMT_YUVJ420P;
+}
+
+void H264Decoder::_convert(DisplayScaler *scaler, DecodedImage &image) const
+{
+    const AVFrame &f = *m_frame;
     const bool full_range = f.format == AV_PIX_FMT_YUVJ420P;
-    if (f.format != AV_PIX_FMT_YUV420P && !full_range) {
-        return false;
+    if (scaler != nullptr) {
+        scaler->from_i420(I420Planes{f.data[0], f.data[1], f.data[2], f.linesize[0], f.linesize[1],
+                              f.linesize[2], f.width, f.height, full_range},
+            image);
+        return;
     }
     image.width = f.width;
     image.height = f.height;
+    image.bgrx = false;
     image.rgb.resize(f.width * f.height * 3);
     auto *rgb = reinterpret_cast<std::uint8_t *>(image.rgb.data());
     // libyuv's "RAW" is R, G, B in memory order, which is what the caller wants.
     const auto convert = full_range ? libyuv::J420ToRAW : libyuv::I420ToRAW;
     convert(f.data[0], f.linesize[0], f.data[1], f.linesize[1], f.data[2], f.linesize[2], rgb,
         f.width * 3, f.width, f.height);
-    return true;
 }
 
 } // namespace os_bridge

@@ -1,4 +1,5 @@
-// H264Decoder - libavcodec's "h264" decoder, one Annex B access unit in, RGB888 out.
+// H264Decoder - libavcodec's "h264" decoder, one Annex B access unit in, RGB888 or a picture for
+// the screen out.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,7 @@
 
 #include "components/os_bridge.h"
 #include "components/os_bridge/av_handles.h"
+#include "components/os_bridge/display_scaler.h"
 
 namespace os_bridge {
 
@@ -16,15 +18,18 @@ public:
     /// Throws std::runtime_error when libavcodec has no usable H.264 decoder.
     H264Decoder();
 
-    /// Decodes one access unit into image. False when the data did not decode, gave no picture,
-    /// or gave one larger than max_width x max_height or MAX_DECODED_PIXELS.
+    /// Decodes one access unit into image: RGB888, or through the scaler when there is one.
+    /// False when the data did not decode, gave no picture, or gave one larger than
+    /// max_width x max_height or MAX_DECODED_PIXELS.
     bool decode(const std::uint8_t *data, std::size_t size, int max_width, int max_height,
-        DecodedImage &image);
+        DisplayScaler *scaler, DecodedImage &image);
 
     static bool available();
 
 private:
-    bool _convert(int max_width, int max_height, DecodedImage &image);
+    bool _receive(const std::uint8_t *data, std::size_t size);
+    bool _usable(int max_width, int max_height) const;
+    void _convert(DisplayScaler *scaler, DecodedImage &image) const;
 
     AvCodecContextPtr m_ctx;
     AvFramePtr m_frame;

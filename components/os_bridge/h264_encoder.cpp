@@ -25,9 +25,12 @@ double crf_for(int quality)
     return std::clamp(51.0 - 0.35 * quality, 15.0, 45.0);
 }
 
+// Above 30 frames a second each frame differs less from the one before, so the ceiling grows
+// at half the rate there: 60 fps gets 1.5 times the ceiling of 30 fps, not twice.
 std::int64_t max_bitrate_for(int width, int height, int fps, int quality)
 {
-    return std::int64_t(double(width) * height * fps * quality / 600.0);
+    const double rate = fps <= 30 ? fps : 30 + (fps - 30) / 2.0;
+    return std::int64_t(double(width) * height * rate * quality / 600.0);
 }
 
 // A keyframe every ten seconds bounds how long a picture can stay damaged if a request for one

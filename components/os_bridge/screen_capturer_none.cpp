@@ -26,6 +26,16 @@ QVector<MonitorInfo> ScreenCapturer::monitors()
     return {};
 }
 
+bool ScreenCapturer::tracks_changes() const
+{
+    return false;
+}
+
+bool ScreenCapturer::wait_for_change(std::chrono::milliseconds)
+{
+    return false;
+}
+
 std::optional<CapturedFrame> ScreenCapturer::capture(int)
 {
     return std::nullopt;

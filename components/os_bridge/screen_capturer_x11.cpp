@@ -8,6 +8,8 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -52,11 +54,86 @@ struct ScreenCapturer::Impl
     XShmSegmentInfo shm_info{};
     // The image of the copying path; kept until the next grab because the frame points into it.
     XImage *plain_image = nullptr;
+    // Damage on the root window wakes the capture; without the extension every wait reports
+    // a change, which is a grab at each tick of the caller's frame rate.
+    Damage damage = 0;
+    int damage_event_base = 0;
+    // The pointer is drawn into the frames but moving it damages nothing.
+    int pointer_x = -1;
+    int pointer_y = -1;
 
     ~Impl()
     {
+        if (damage != 0) {
+            XDamageDestroy(x.display(), damage);
+        }
         drop_shm();
         drop_plain();
+    }
+
+    void track_damage()
+    {
+        int error_base = 0;
+        if (!XDamageQueryExtension(x.display(), &damage_event_base, &error_base)) {
+            return;
+        }
+        x.begin_trap();
+        damage = XDamageCreate(x.display(), x.root(), XDamageReportNonEmpty);
+        if (x.end_trap()) {
+            damage = 0;
+        }
+    }
+
+    // Reads every event that has arrived; true when one of them was damage. The damage is
+    // then cleared, so a change made from now on sends a new event.
+    bool drain_damage()
+    {
+        Display *dpy = x.display();
+        bool damaged = false;
+        while (XPending(dpy) > 0) {
+            XEvent event;
+            XNextEvent(dpy, &event);
+            damaged = damaged || event.type == damage_event_base + XDamageNotify;
+        }
+        if (damaged) {
+            XDamageSubtract(dpy, damage, None, None);
+            XFlush(dpy);
+        }
+        return damaged;
+    }
+
+    bool pointer_moved()
+    {
+        Window root = 0;
+        Window child = 0;
+        int root_x = 0;
+        int root_y = 0;
+        int win_x = 0;
+        int win_y = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(
+                x.display(), x.root(), &root, &child, &root_x, &root_y, &win_x, &win_y, &mask)) {
+            return false;
+        }
+        const bool moved = root_x != pointer_x || root_y != pointer_y;
+        pointer_x = root_x;
+        pointer_y = root_y;
+        return moved;
+    }
+
+    bool wait_for_change(std::chrono::milliseconds timeout)
+    {
+        if (damage == 0) {
+            return true;
+        }
+        if (drain_damage()) {
+            return true;
+        }
+        pollfd fd{ConnectionNumber(x.display()), POLLIN, 0};
+        if (poll(&fd, 1, int(timeout.count())) > 0 && drain_damage()) {
+            return true;
+        }
+        return cursor && pointer_moved();
     }
 
     void drop_plain()
@@ -165,6 +242,7 @@ ScreenCapturer::ScreenCapturer()
     }
     d.shm_possible = XShmQueryExtension(d.x.display()) != 0;
     d.cursor = cursor_overlay_available(d.x);
+    d.track_damage();
 }
 
 ScreenCapturer::~ScreenCapturer() = default;
@@ -191,6 +269,19 @@ QVector<MonitorInfo> ScreenCapturer::monitors()
     }
     m_impl->monitors_read = {};
     return m_impl->current_monitors();
+}
+
+bool ScreenCapturer::tracks_changes() const
+{
+    return m_impl->damage != 0;
+}
+
+bool ScreenCapturer::wait_for_change(std::chrono::milliseconds timeout)
+{
+    if (!available()) {
+        return false;
+    }
+    return m_impl->wait_for_change(timeout);
 }
 
 std::optional<CapturedFrame> ScreenCapturer::capture(int monitor_index)

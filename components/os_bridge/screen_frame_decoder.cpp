@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "components/os_bridge.h"
+#include "components/os_bridge/display_scaler.h"
 #include "components/os_bridge/frame_header.h"
 #include "components/os_bridge/h264_decoder.h"
 #include "components/os_bridge/jpeg_codec.h"
@@ -23,6 +24,8 @@ struct ScreenFrameDecoder::Impl
     bool h264_synced = false;
     std::chrono::steady_clock::time_point last_ask{};
     bool asked = false;
+    bool for_display = false;
+    DisplayScaler scaler;
 
     void ask_for_keyframe(bool &flag)
     {
@@ -61,7 +64,12 @@ std::optional<DecodedImage> ScreenFrameDecoder::decode_packet(const QByteArray &
             return std::nullopt;
         }
         d.asked = false;
-        return std::move(result.image);
+        if (!d.for_display) {
+            return std::move(result.image);
+        }
+        DecodedImage shown;
+        d.scaler.from_rgb(*result.image, shown);
+        return shown;
     }
 
     if (!d.h264) {
@@ -72,7 +80,8 @@ std::optional<DecodedImage> ScreenFrameDecoder::decode_packet(const QByteArray &
         return std::nullopt;
     }
     DecodedImage image;
-    if (d.h264->decode(data, size, orig_width, orig_height, image)) {
+    if (d.h264->decode(
+            data, size, orig_width, orig_height, d.for_display ? &d.scaler : nullptr, image)) {
         d.h264_synced = true;
         d.asked = false;
         return image;
@@ -81,6 +90,12 @@ std::optional<DecodedImage> ScreenFrameDecoder::decode_packet(const QByteArray &
     d.h264_synced = false;
     d.ask_for_keyframe(needs_keyframe);
     return std::nullopt;
+}
+
+void ScreenFrameDecoder::set_display_box(int width, int height)
+{
+    m_impl->for_display = width > 0 && height > 0;
+    m_impl->scaler.set_box(width, height);
 }
 
 bool h264_decoder_available()

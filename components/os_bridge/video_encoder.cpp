@@ -1,3 +1,4 @@
+#include <array>
 #include <chrono>
 #include <stdexcept>
 
@@ -41,13 +42,24 @@ struct VideoEncoder::Impl
     FrameConverter converter;
     FrameChangeDetector detector;
     std::unique_ptr<H264Encoder> h264;
+    // libx264 is missing altogether: JPEG for the whole session.
     bool h264_unusable = false;
+    // libx264 would not open for these settings: JPEG until size, rate or quality change.
+    std::optional<std::array<int, 4>> h264_failed_for;
     bool keyframe_pending = true;
     std::uint32_t sequence = 0;
     Clock::time_point last_sent{};
     EncodeStats stats;
 
     bool use_h264() const { return settings.codec == QLatin1String("h264") && !h264_unusable; }
+
+    // Whether this frame goes out as H.264; false when the encoder failed for these very
+    // settings before.
+    bool h264_for(int width, int height) const
+    {
+        return use_h264()
+            && h264_failed_for != std::array<int, 4>{width, height, settings.fps, settings.quality};
+    }
 
     // Codec data of one frame into data; returns whether it is a keyframe, no value when the
     // encoder gave nothing for it.
@@ -60,9 +72,12 @@ struct VideoEncoder::Impl
         if (!h264) {
             try {
                 h264 = std::make_unique<H264Encoder>(width, height, settings.fps, settings.quality);
+                h264_failed_for.reset();
             } catch (const std::runtime_error &) {
-                // No libx264 here: carry on with JPEG, which encoder_name() reports.
-                h264_unusable = true;
+                // Carry on with JPEG, which encoder_name() reports. A failure for one size says
+                // nothing about the next one; only a missing libx264 rules H.264 out for good.
+                h264_unusable = !H264Encoder::available();
+                h264_failed_for = std::array<int, 4>{width, height, settings.fps, settings.quality};
                 return encode_jpeg_frame(frame, width, height, data);
             }
         }
@@ -113,7 +128,8 @@ void VideoEncoder::request_keyframe()
 
 QString VideoEncoder::encoder_name() const
 {
-    return m_impl->use_h264() ? QStringLiteral("libx264") : QStringLiteral("jpeg");
+    return m_impl->use_h264() && !m_impl->h264_failed_for ? QStringLiteral("libx264")
+                                                          : QStringLiteral("jpeg");
 }
 
 const EncodeStats &VideoEncoder::last_stats() const
@@ -138,13 +154,13 @@ std::optional<QByteArray> VideoEncoder::encode(const CapturedFrame &frame)
 
     FrameHeader header;
     QByteArray data;
-    const bool h264 = d.use_h264();
+    const bool h264 = d.h264_for(width, height);
     const auto key = h264 ? d.encode_h264(frame, width, height, data)
                           : d.encode_jpeg_frame(frame, width, height, data);
     if (!key) {
         return std::nullopt;
     }
-    header.codec = d.use_h264() ? FrameCodec::H264 : FrameCodec::Jpeg;
+    header.codec = d.h264_for(width, height) ? FrameCodec::H264 : FrameCodec::Jpeg;
     header.keyframe = *key;
     header.monitor_index = std::uint16_t(frame.monitor_index);
     header.orig_width = std::uint32_t(frame.width);

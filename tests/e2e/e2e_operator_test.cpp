@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyleFactory>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -31,7 +30,6 @@
 #include "app/shell/host_service.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
-#include "app/startup/font_registrar.h"
 #include "app/transfer/file_transfer_page.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
@@ -603,21 +601,11 @@ void E2eOperatorTest::directory_saves_connects_and_forgets_the_pin()
 
 int main(int argc, char **argv)
 {
-    // The program's own look (see its main), so that this machine's window lays out as the
-    // host's does; the case that ticks a box on the host's page 5 relies on it.
-    for (const char *name : {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"}) {
-        if (!qEnvironmentVariableIsSet(name))
-            qputenv(name, "1");
-    }
-    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
-    QApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // The program's own look, so that this machine's window lays out as the host's does; the
+    // case that ticks a box on the host's page 5 relies on it.
+    OperatorDesk::prepare_application();
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    FontRegistrar::register_application_fonts();
-    QApplication::setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));
+    OperatorDesk::apply_program_look();
     E2eOperatorTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,9 +1,11 @@
 #include "tests/e2e/operator_desk.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 
 #include "app/connect/connection_center_page.h"
@@ -12,6 +14,7 @@
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/shell/service_factory.h"
 #include "app/startup/default_page_factory.h"
+#include "app/startup/font_registrar.h"
 #include "app/transfer/file_transfer_page.h"
 #include "components/ui_components.h"
 #include "tests/e2e/pattern_check.h"
@@ -29,6 +32,26 @@ void type_into(QLineEdit *field, const QString &text)
 }
 
 } // namespace
+
+void OperatorDesk::prepare_application()
+{
+    for (const char *name : {"QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "1");
+    }
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+}
+
+void OperatorDesk::apply_program_look()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    FontRegistrar::register_application_fonts();
+    QApplication::setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));
+}
 
 OperatorDesk::OperatorDesk()
     : m_window(std::make_unique<R17RemoteDesktopMainWindow>(

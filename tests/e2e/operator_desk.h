@@ -25,6 +25,12 @@ public:
     OperatorDesk(const OperatorDesk &) = delete;
     OperatorDesk &operator=(const OperatorDesk &) = delete;
 
+    /// Before the QApplication: the program's own high-DPI set-up (see its main), so this
+    /// machine's window scales and lays out as a user's does.
+    static void prepare_application();
+    /// After it: the program's style and fonts.
+    static void apply_program_look();
+
     R17RemoteDesktopMainWindow &window() { return *m_window; }
     ConnectionCenterPage &centre() const;
     FileTransferPage &files() const;

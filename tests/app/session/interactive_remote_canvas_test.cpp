@@ -97,6 +97,7 @@ private slots:
     void keys();
     void tab_moves_focus_when_another_widget_takes_it();
     void picture_is_drawn_fitted_and_centred();
+    void a_picture_of_the_canvas_size_lands_pixel_for_pixel();
 };
 
 void InteractiveRemoteCanvasTest::clicks_land_on_remote_pixels_data()
@@ -457,6 +458,33 @@ void InteractiveRemoteCanvasTest::picture_is_drawn_fitted_and_centred()
     QCOMPARE(drawn.pixelColor(400, 524), QColor(Qt::red));
     QCOMPARE(drawn.pixelColor(400, 525), background);
     QCOMPARE(canvas.current_qimage()->constBits(), frame.constBits());
+}
+
+void InteractiveRemoteCanvasTest::a_picture_of_the_canvas_size_lands_pixel_for_pixel()
+{
+    InteractiveRemoteCanvas canvas;
+    QSignalSpy sizes(&canvas, &InteractiveRemoteCanvas::display_size_changed);
+    canvas.resize(300, 200);
+    canvas.show();
+    const qreal ratio = canvas.devicePixelRatioF();
+    const QSize device(qRound(300 * ratio), qRound(200 * ratio));
+    QCOMPARE(canvas.device_size(), device);
+    QVERIFY(!sizes.isEmpty());
+    QCOMPARE(sizes.last().first().toSize(), device);
+
+    // One-pixel stripes: any scaling or offset would blur or shift them.
+    QImage frame(device, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    canvas.update_frame(frame, 1920, 1080);
+    const QImage drawn = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(drawn.size(), device);
+    QCOMPARE(drawn, frame);
+    // Input still maps over the whole canvas.
+    QCOMPARE(canvas._map_to_remote(QPoint(0, 0)), std::make_optional(std::make_pair(0, 0)));
+    QCOMPARE(
+        canvas._map_to_remote(QPoint(300, 200)), std::make_optional(std::make_pair(1919, 1079)));
 }
 
 QTEST_MAIN(InteractiveRemoteCanvasTest)

@@ -22,7 +22,8 @@ namespace {
 //   "none [kf]"           no picture
 //   "short W H"           a picture whose buffer lacks its last byte
 //   "throw TEXT"          an unusable packet
-// "kf" raises needs_keyframe.
+// "kf" raises needs_keyframe. With a display box set, pictures come out as BGRX of the box's
+// size, as a decoder that fits them for the screen gives them.
 class ScriptedDecoder : public FrameDecoder
 {
 public:
@@ -35,11 +36,19 @@ public:
         if (words.first() == "none")
             return std::nullopt;
         os_bridge::DecodedImage image;
-        image.width = words.at(1).toInt();
-        image.height = words.at(2).toInt();
+        image.width = m_box.isEmpty() ? words.at(1).toInt() : m_box.width();
+        image.height = m_box.isEmpty() ? words.at(2).toInt() : m_box.height();
+        image.bgrx = !m_box.isEmpty();
         for (int y = 0; y < image.height; ++y) {
-            for (int x = 0; x < image.width; ++x)
-                image.rgb.append(char(x * 10)).append(char(y * 10)).append(char(7));
+            for (int x = 0; x < image.width; ++x) {
+                if (image.bgrx)
+                    image.rgb.append(char(7))
+                        .append(char(y * 10))
+                        .append(char(x * 10))
+                        .append(char(255));
+                else
+                    image.rgb.append(char(x * 10)).append(char(y * 10)).append(char(7));
+            }
         }
         if (words.first() == "short") {
             image.rgb.chop(1);
@@ -53,8 +62,10 @@ public:
     void clear_needs_keyframe() override { m_keyframe = false; }
     int orig_width() const override { return m_orig_w; }
     int orig_height() const override { return m_orig_h; }
+    void set_display_box(const QSize &box) override { m_box = box; }
 
 private:
+    QSize m_box;
     bool m_keyframe = false;
     int m_orig_w = 0;
     int m_orig_h = 0;
@@ -191,6 +202,7 @@ private slots:
     void frame_rate_data();
     void frame_rate();
     void a_flood_leaves_one_frame_waiting_and_the_newest_wins();
+    void frames_own_their_pixels_data();
     void frames_own_their_pixels();
     void every_end_but_the_operators_is_reported_data();
     void every_end_but_the_operators_is_reported();
@@ -443,19 +455,35 @@ void RemoteClientWorkerTest::a_flood_leaves_one_frame_waiting_and_the_newest_win
     QVERIFY(session->recorder->on_gui_thread);
 }
 
+void RemoteClientWorkerTest::frames_own_their_pixels_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("format");
+    QTest::newRow("as sent") << QSize() << QSize(4, 3) << int(QImage::Format_RGB888);
+    // Fitted for the canvas: the worker takes the decoder's buffer over instead of copying it.
+    QTest::newRow("for the screen") << QSize(6, 5) << QSize(6, 5) << int(QImage::Format_RGB32);
+}
+
 void RemoteClientWorkerTest::frames_own_their_pixels()
 {
+    QFETCH(QSize, display);
+    QFETCH(QSize, size);
+    QFETCH(int, format);
     auto session = make_session({in(MSG_VIDEO_FRAME, "img 4 3 4 3"), BYE});
+    session->worker->set_display_size(display);
     session->worker->start();
     finish(*session);
 
     // The decoder's buffer is gone by now; reading it would trip the address sanitizer.
     QCOMPARE(session->recorder->frames.size(), 1);
     const QImage &img = session->recorder->frames.first();
-    QCOMPARE(img.format(), QImage::Format_RGB888);
-    QCOMPARE(img.size(), QSize(4, 3));
+    QCOMPARE(int(img.format()), format);
+    QCOMPARE(img.size(), size);
     QCOMPARE(img.pixel(0, 0), qRgb(0, 0, 7));
     QCOMPARE(img.pixel(3, 2), qRgb(30, 20, 7));
+    QCOMPARE(session->recorder->events.first(),
+        QStringLiteral("frame %1x%2 4x3 15").arg(size.width()).arg(size.height()));
 }
 
 enum class Ending { PeerReason, PeerNoReason, Broken, OtherThreadClose, ClosedBeforeStart, Stop };

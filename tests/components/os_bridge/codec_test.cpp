@@ -72,7 +72,8 @@ struct Picture
 // scaled; tolerance per channel.
 void expect_blocks_match(const Picture &src, const DecodedImage &image, int tolerance)
 {
-    ASSERT_EQ(image.rgb.size(), image.width * image.height * 3);
+    const int depth = image.bgrx ? 4 : 3;
+    ASSERT_EQ(image.rgb.size(), image.width * image.height * depth);
     for (int by = 0; by < H / BLOCK; ++by) {
         for (int bx = 0; bx < W / BLOCK; ++bx) {
             const int sx = bx * BLOCK + BLOCK / 2 - src.shift % BLOCK;
@@ -84,10 +85,13 @@ void expect_blocks_match(const Picture &src, const DecodedImage &image, int tole
             const int dx = sx * image.width / W;
             const int dy = sy * image.height / H;
             const auto *p = reinterpret_cast<const std::uint8_t *>(image.rgb.constData())
-                + (std::size_t(dy) * image.width + dx) * 3;
-            EXPECT_NEAR(p[0], want.r, tolerance) << "block " << bx << "," << by;
+                + (std::size_t(dy) * image.width + dx) * depth;
+            EXPECT_NEAR(p[image.bgrx ? 2 : 0], want.r, tolerance) << "block " << bx << "," << by;
             EXPECT_NEAR(p[1], want.g, tolerance) << "block " << bx << "," << by;
-            EXPECT_NEAR(p[2], want.b, tolerance) << "block " << bx << "," << by;
+            EXPECT_NEAR(p[image.bgrx ? 0 : 2], want.b, tolerance) << "block " << bx << "," << by;
+            if (image.bgrx) {
+                EXPECT_EQ(p[3], 255) << "block " << bx << "," << by;
+            }
         }
     }
 }
@@ -163,6 +167,32 @@ TEST_P(CodecRoundTrip, ScaledCaptureKeepsTheOriginalSize)
     EXPECT_EQ(decoder.orig_width, W);
     EXPECT_EQ(decoder.orig_height, H);
     expect_blocks_match(picture, *image, 24);
+}
+
+TEST_P(CodecRoundTrip, DisplayBoxFitsThePictureForTheScreen)
+{
+    struct Case
+    {
+        double scale;
+        int box_w, box_h, want_w, want_h;
+    };
+    // Same size, smaller (aspect kept), larger, a wide box, and a scaled stream enlarged.
+    const Case cases[] = {{1.0, 320, 240, 320, 240}, {1.0, 160, 100, 133, 100},
+        {1.0, 640, 480, 640, 480}, {1.0, 1000, 240, 320, 240}, {0.5, 320, 240, 320, 240}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box_w);
+        VideoEncoder encoder;
+        encoder.set_settings(settings_for(GetParam(), c.scale, 92));
+        ScreenFrameDecoder decoder;
+        decoder.set_display_box(c.box_w, c.box_h);
+        const Picture src;
+        const auto image = decoder.decode_packet(*encoder.encode(src.frame()));
+        ASSERT_TRUE(image.has_value());
+        EXPECT_TRUE(image->bgrx);
+        EXPECT_EQ(image->width, c.want_w);
+        EXPECT_EQ(image->height, c.want_h);
+        expect_blocks_match(src, *image, 40);
+    }
 }
 
 TEST_P(CodecRoundTrip, PayloadCarriesTheDocumentedHeader)

@@ -1,5 +1,6 @@
 // Capture and input injection against a real X server: a test window shows a known pattern,
 // receives the injected clicks and keys.
+#include <chrono>
 #include <cstdint>
 
 #include <QApplication>
@@ -152,6 +153,25 @@ private slots:
             }
         }
         QVERIFY2(changed > 10, "no cursor pixels around the pointer");
+    }
+
+    void drawing_wakes_the_capture_and_a_still_screen_does_not()
+    {
+        QApplication::processEvents();
+        bool still = false;
+        for (int i = 0; i < 100 && !still; ++i) {
+            still = !m_capturer.wait_for_change(std::chrono::milliseconds(50));
+        }
+        QVERIFY2(still, "the screen never went quiet");
+        m_window.repaint();
+        QApplication::processEvents();
+        QVERIFY(m_capturer.wait_for_change(std::chrono::seconds(5)));
+
+        // The pointer is part of the picture: moving it counts as a change too.
+        QVERIFY(!m_capturer.wait_for_change(std::chrono::milliseconds(50)));
+        m_injector.inject(mouse(MouseAction::Kind::Move, 9, 11));
+        QTRY_COMPARE(QCursor::pos(), QPoint(9, 11));
+        QVERIFY(m_capturer.wait_for_change(std::chrono::milliseconds(50)));
     }
 
     void clicks_arrive_where_sent()
