@@ -44,8 +44,9 @@ private:
         QString final_path;
         qint64 size = 0;
         qint64 received = 0;
-        QByteArray sha256;
-        crypto_protocol::Sha256Stream hash;
+        QByteArray sha256; // empty until upload_done brings it, when sent after the bytes
+        bool digest_last = false;
+        file_transfer::BackgroundHash hash;
     };
     struct Download
     {
@@ -57,7 +58,10 @@ private:
     QJsonObject mkdir(const QJsonObject &request);
     QJsonObject upload(const QJsonObject &request);
     QJsonObject upload_chunk(const QJsonObject &request);
-    QJsonObject upload_data(const QJsonObject &request, qint64 offset, const QByteArray &data);
+    /// The chunk's bytes are payload from start on.
+    QJsonObject upload_data(
+        const QJsonObject &request, qint64 offset, const QByteArray &payload, int start = 0);
+    QJsonObject upload_done(const QJsonObject &request);
     QJsonObject download(const QJsonObject &request);
     QJsonObject download_chunk(const QJsonObject &request);
     crypto_protocol::Packet download_chunk_binary(const QJsonObject &request);
