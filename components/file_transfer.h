@@ -194,6 +194,7 @@ protected:
 
 private:
     FileChunk next_chunk();
+    QByteArray final_digest();
 
     QString m_remote_path;
     QString m_local_folder;

@@ -123,6 +123,8 @@ QJsonObject HostFileService::handle(const QJsonObject &request)
         return download(request);
     if (op == QLatin1String("download_chunk"))
         return download_chunk(request);
+    if (op == QLatin1String("download_done"))
+        return download_done(request);
     return reply(request, false, QStringLiteral("Bilinmeyen dosya işlemi."));
 }
 
@@ -323,16 +325,28 @@ QJsonObject HostFileService::download(const QJsonObject &request)
     down->file = std::make_unique<QFile>(*path);
     if (!QFileInfo(*path).isFile() || !down->file->open(QIODevice::ReadOnly))
         return reply(request, false, QStringLiteral("Dosya okunamadı."));
-    // The digest is taken up front so that the operator can verify what arrives.
-    crypto_protocol::Sha256Stream hash;
-    if (!hash.add(*down->file) || !down->file->seek(0))
-        return reply(request, false, QStringLiteral("Dosya okunamadı."));
+    // The digest goes up front so that the operator can verify what arrives; with raw chunks it
+    // may instead come after them, in download_done, taken while the chunks are read.
+    const bool digest_last = request.value(QStringLiteral("binary")).toBool()
+        && request.value(QStringLiteral("digest_last")).toBool();
+    QByteArray sha;
+    if (digest_last) {
+        down->hash.emplace();
+    } else {
+        crypto_protocol::Sha256Stream hash;
+        if (!hash.add(*down->file) || !down->file->seek(0))
+            return reply(request, false, QStringLiteral("Dosya okunamadı."));
+        sha = hash.result();
+    }
     down->size = down->file->size();
-    if (down->size > 0)
+    if (down->size > 0 || digest_last)
         m_downloads.insert(id, down); // an empty file needs no chunk, so keeps no slot
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("size"), double(down->size));
-    r.insert(QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex()));
+    if (digest_last)
+        r.insert(QStringLiteral("digest_last"), true);
+    else
+        r.insert(QStringLiteral("sha256"), QString::fromLatin1(sha.toHex()));
     r.insert(QStringLiteral("name"), QFileInfo(*path).fileName());
     offer_binary(request, r);
     return r;
@@ -351,7 +365,8 @@ HostFileService::Download *HostFileService::seek_chunk(
     const qint64 offset =
         crypto_protocol::json_integer_or(request.value(QStringLiteral("offset")), 0, down.size, -1);
     length = chunk_length(request.value(QStringLiteral("length")));
-    if (offset < 0 || length <= 0 || !down.file->seek(offset)) {
+    if (offset < 0 || length <= 0 || (down.hash && offset != down.sent)
+        || !down.file->seek(offset)) {
         m_downloads.remove(id);
         refusal = reply(request, false, QStringLiteral("Geçersiz indirme konumu."));
         return nullptr;
@@ -368,13 +383,40 @@ QJsonObject HostFileService::download_chunk(const QJsonObject &request)
         return refusal;
     const qint64 offset = down->file->pos();
     const QByteArray data = down->file->read(length);
-    const bool eof = offset + data.size() >= down->size;
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("offset"), double(offset));
     r.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
-    r.insert(QStringLiteral("eof"), eof);
-    if (eof)
-        m_downloads.remove(request.value(K_ID).toString());
+    r.insert(QStringLiteral("eof"), chunk_sent(request.value(K_ID).toString(), *down, data, 0));
+    return r;
+}
+
+bool HostFileService::chunk_sent(
+    const QString &id, Download &down, const QByteArray &payload, int start)
+{
+    const qint64 end = down.file->pos();
+    if (down.hash) {
+        down.hash->add(payload, start);
+        down.sent = end;
+    }
+    const bool eof = end >= down.size;
+    if (eof && !down.hash)
+        m_downloads.remove(id); // down is gone from here on
+    return eof;
+}
+
+// The digest of a download that sends it after its bytes: only once all of them went out.
+QJsonObject HostFileService::download_done(const QJsonObject &request)
+{
+    const QString id = request.value(K_ID).toString();
+    const auto it = m_downloads.find(id);
+    if (it == m_downloads.end())
+        return reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
+    const std::shared_ptr<Download> down = *it;
+    m_downloads.erase(it);
+    if (!down->hash || down->sent != down->size)
+        return reply(request, false, QStringLiteral("Aktarım sırası bozuldu; dosya kaydedilmedi."));
+    QJsonObject r = reply(request, true);
+    r.insert(QStringLiteral("sha256"), QString::fromLatin1(down->hash->result().toHex()));
     return r;
 }
 
@@ -392,11 +434,11 @@ crypto_protocol::Packet HostFileService::download_chunk_binary(const QJsonObject
     const int size = int(std::min(length, down->size - offset));
     QByteArray payload = file_transfer::make_file_chunk(id, offset, size);
     const int start = file_transfer::file_chunk_header_size(id);
-    const bool complete = down->file->read(payload.data() + start, size) == size;
-    if (!complete || offset + size >= down->size)
+    if (down->file->read(payload.data() + start, size) != size) {
         m_downloads.remove(id); // down is gone from here on
-    if (!complete)
         return json_packet(reply(request, false, QStringLiteral("Dosya okunamadı.")));
+    }
+    chunk_sent(id, *down, payload, start);
     return {crypto_protocol::MSG_FILE_DATA, payload};
 }
 

@@ -121,7 +121,7 @@ QString text(FuzzedDataProvider &in)
 QJsonObject structured_request(FuzzedDataProvider &in, QHash<QString, QByteArray> &blobs)
 {
     static const char *const OPS[] = {"list", "mkdir", "upload", "upload_chunk", "upload_done",
-        "download", "download_chunk", "delete"};
+        "download", "download_chunk", "download_done", "delete"};
     QJsonObject r;
     const QString op =
         QString::fromLatin1(OPS[in.ConsumeIntegralInRange<size_t>(0, std::size(OPS) - 1)]);
@@ -146,6 +146,9 @@ QJsonObject structured_request(FuzzedDataProvider &in, QHash<QString, QByteArray
                     in.ConsumeBool() ? blob : QByteArray("x"), QCryptographicHash::Sha256)
                                         .toHex()));
         }
+    } else if (op == QLatin1String("download") && in.ConsumeBool()) {
+        r.insert(QStringLiteral("binary"), true);
+        r.insert(QStringLiteral("digest_last"), true);
     } else if (op == QLatin1String("upload_done")) {
         r.insert(QStringLiteral("sha256"),
             QString::fromLatin1(QCryptographicHash::hash(

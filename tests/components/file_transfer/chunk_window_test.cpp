@@ -203,8 +203,12 @@ TEST(ChunkWindow, DownloadChunksAreEachChecked)
     crypto_protocol::Sha256Stream sha;
     sha.add(data);
     const QString hex = QString::fromLatin1(sha.result().toHex());
+    // An older far side sends the digest up front, in Base64 JSON chunks or raw ones; a newer
+    // one after the raw chunks, when download_done asks for it.
     enum class Fault { None, Short, Offset, Digest, JsonAmongBinary };
-    for (const bool binary : {false, true}) {
+    enum class Host { OldJson, OldBinary, DigestLast };
+    for (const Host host : {Host::OldJson, Host::OldBinary, Host::DigestLast}) {
+        const bool binary = host != Host::OldJson;
         for (const Fault fault :
             {Fault::None, Fault::Short, Fault::Offset, Fault::Digest, Fault::JsonAmongBinary}) {
             if (fault == Fault::JsonAmongBinary && !binary)
@@ -215,12 +219,24 @@ TEST(ChunkWindow, DownloadChunksAreEachChecked)
             FarSide far(channel, down, CHUNKS_IN_FLIGHT, [&](const FakeChannel::Sent &req, int n) {
                 const QJsonObject &ask = req.record;
                 QJsonObject r{{"op", ask.value("op")}, {"ok", true}};
-                EXPECT_TRUE(ask.value("binary").toBool() || (n > 0 && !binary)) << n;
+                EXPECT_TRUE(ask.value("binary").toBool() || (n > 0 && !binary)
+                    || ask.value("op") == "download_done")
+                    << n;
+                const QString digest = fault == Fault::Digest ? QString(64, '0') : hex;
                 if (n == 0) {
+                    EXPECT_TRUE(ask.value("digest_last").toBool());
                     r.insert("size", double(SIZE));
-                    r.insert("sha256", fault == Fault::Digest ? QString(64, '0') : hex);
+                    if (host == Host::DigestLast)
+                        r.insert("digest_last", true);
+                    else
+                        r.insert("sha256", digest);
                     if (binary)
                         r.insert("binary", true);
+                    return Answer{r, std::nullopt};
+                }
+                if (ask.value("op") == "download_done") {
+                    EXPECT_EQ(host, Host::DigestLast);
+                    r.insert("sha256", digest);
                     return Answer{r, std::nullopt};
                 }
                 qint64 offset = qint64(ask.value("offset").toDouble());
@@ -243,7 +259,7 @@ TEST(ChunkWindow, DownloadChunksAreEachChecked)
             const QJsonObject result = down.run();
             EXPECT_TRUE(far.saw_whole_window());
             const bool good = fault == Fault::None || fault == Fault::JsonAmongBinary;
-            EXPECT_EQ(result.value("ok").toBool(), good) << binary << int(fault);
+            EXPECT_EQ(result.value("ok").toBool(), good) << int(host) << int(fault);
             QFile kept(dir.filePath("x.bin"));
             if (good) {
                 ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

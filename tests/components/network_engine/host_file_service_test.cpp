@@ -482,6 +482,57 @@ TEST_F(HostFiles, DigestAfterTheBytesIsCheckedBeforeTheFileIsKept)
     EXPECT_EQ(r.value("error").toString(), QStringLiteral("Bilinmeyen aktarım."));
 }
 
+// A download may take its digest after the raw chunks: the host hashes them as they go, in
+// order, and says the digest only once the last one went.
+TEST_F(HostFiles, DownloadDigestComesAfterTheChunks)
+{
+    QByteArray data;
+    for (int i = 0; i < 300000; ++i)
+        data.append(char(i * 5));
+    QFile f(root + QStringLiteral("/son.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    f.close();
+    const auto open = [&](const char *id) {
+        return service->handle(req({{"op", "download"}, {"transfer_id", id}, {"path", "son.bin"},
+            {"binary", true}, {"digest_last", true}}));
+    };
+    const auto chunk = [&](const char *id, qint64 offset) {
+        return service->answer(json_message(req({{"op", "download_chunk"}, {"transfer_id", id},
+            {"offset", double(offset)}, {"length", 131072}, {"binary", true}})));
+    };
+    const auto done = [&](const char *id) {
+        return service->handle(req({{"op", "download_done"}, {"transfer_id", id}}));
+    };
+    QJsonObject r = open("d");
+    ASSERT_TRUE(r.value("digest_last").toBool());
+    EXPECT_FALSE(r.contains("sha256"));
+    QByteArray got;
+    while (got.size() < data.size()) {
+        const Packet p = chunk("d", got.size());
+        ASSERT_EQ(p.type, MSG_FILE_DATA);
+        got += file_transfer::read_file_chunk(p.payload)->data();
+    }
+    EXPECT_EQ(got, data);
+    r = done("d");
+    EXPECT_EQ(r.value("sha256").toString(), sha_hex(data));
+    EXPECT_EQ(done("d").value("error").toString(), QStringLiteral("Bilinmeyen aktarım."));
+
+    // Out of order, or the digest asked for before the last chunk: the download ends.
+    ASSERT_TRUE(open("e").value("ok").toBool());
+    EXPECT_EQ(json_of(chunk("e", 131072)).value("error").toString(),
+        QStringLiteral("Geçersiz indirme konumu."));
+    ASSERT_TRUE(open("f").value("ok").toBool());
+    ASSERT_EQ(chunk("f", 0).type, MSG_FILE_DATA);
+    r = done("f");
+    EXPECT_FALSE(r.value("ok").toBool());
+    EXPECT_FALSE(r.contains("sha256"));
+    // Without raw chunks the digest still comes up front.
+    r = service->handle(req(
+        {{"op", "download"}, {"transfer_id", "g"}, {"path", "son.bin"}, {"digest_last", true}}));
+    EXPECT_EQ(r.value("sha256").toString(), sha_hex(data));
+}
+
 TEST_F(HostFiles, SessionWithoutFileRightsRefusesBothForms)
 {
     const Packet json = HostFileService::refusal(
