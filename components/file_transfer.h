@@ -55,6 +55,31 @@ std::optional<FileChunk> read_file_chunk(const QByteArray &payload);
 QByteArray make_file_chunk(const QString &transfer_id, qint64 offset, int length);
 int file_chunk_header_size(const QString &transfer_id);
 
+/// SHA-256 of a stream of bytes, taken on a thread of its own so that reading, writing and
+/// sending go on meanwhile. The bytes are shared, not copied: the caller must not change them
+/// after add(). At most MAX_QUEUED_BYTES wait; beyond that add() waits for the hash to catch up.
+class BackgroundHash
+{
+public:
+    static constexpr qint64 MAX_QUEUED_BYTES = 8 * 1024 * 1024;
+
+    BackgroundHash();
+    ~BackgroundHash();
+    BackgroundHash(const BackgroundHash &) = delete;
+    BackgroundHash &operator=(const BackgroundHash &) = delete;
+
+    /// Adds bytes from start on.
+    void add(const QByteArray &bytes, int start = 0);
+    /// The digest of all that was added, once it has all been hashed. Once only.
+    QByteArray result();
+
+private:
+    struct Piece;
+    struct Private;
+    void run();
+    std::unique_ptr<Private> d;
+};
+
 /// The hidden file a transfer writes until its digest has been checked, then renames into
 /// place. Its name is made here at random, never from peer text; it is created exclusively (an
 /// existing file or link is never opened) and readable by the owner only. Removed on
@@ -146,7 +171,10 @@ protected:
     QJsonObject transfer() override;
 
 private:
-    void send_binary_chunk(QFile &file, qint64 offset, int length);
+    QJsonObject start_request(qint64 size) const;
+    QJsonObject start_upload(QFile &file, bool &digest_last);
+    QJsonObject finish_upload(BackgroundHash &hash);
+    void send_binary_chunk(QFile &file, qint64 offset, int length, BackgroundHash *hash);
     void send_json_chunk(QFile &file, qint64 offset, int length);
 
     QString m_local_file;
@@ -166,6 +194,7 @@ protected:
 
 private:
     FileChunk next_chunk();
+    QByteArray final_digest();
 
     QString m_remote_path;
     QString m_local_folder;

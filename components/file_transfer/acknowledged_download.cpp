@@ -38,6 +38,18 @@ FileChunk AcknowledgedDownload::next_chunk()
     return chunk;
 }
 
+// The digest the host took of what it sent, asked for once every chunk is in.
+QByteArray AcknowledgedDownload::final_digest()
+{
+    QJsonObject done;
+    done.insert(QStringLiteral("op"), QStringLiteral("download_done"));
+    const QByteArray digest =
+        QByteArray::fromHex(request(done).value(QStringLiteral("sha256")).toString().toLatin1());
+    if (digest.size() != 32)
+        throw std::runtime_error("Karşı taraf dosya bilgisini eksik gönderdi.");
+    return digest;
+}
+
 QJsonObject AcknowledgedDownload::transfer()
 {
     // The name comes from the far side's listing: it may only name a file in this folder.
@@ -53,19 +65,22 @@ QJsonObject AcknowledgedDownload::transfer()
     start.insert(QStringLiteral("path"), m_remote_path);
     // Asks for raw chunks; a host that does not answer "binary" sends them in Base64 JSON.
     start.insert(QStringLiteral("binary"), true);
+    // With raw chunks the digest may come after them, so that the host reads the file once.
+    start.insert(QStringLiteral("digest_last"), true);
     const QJsonObject info = request(start);
     const bool binary = info.value(QStringLiteral("binary")).toBool();
+    const bool digest_last = binary && info.value(QStringLiteral("digest_last")).toBool();
     const std::optional<qint64> size =
         crypto_protocol::json_integer(info.value(QStringLiteral("size")), 0, ANY_SIZE);
-    const QByteArray expected =
+    QByteArray expected =
         QByteArray::fromHex(info.value(QStringLiteral("sha256")).toString().toLatin1());
-    if (!size || expected.size() != 32)
+    if (!size || (expected.size() != 32 && !digest_last))
         throw std::runtime_error("Karşı taraf dosya bilgisini eksik gönderdi.");
 
     PartialFile partial(m_local_folder);
     if (!partial.is_open())
         throw std::runtime_error("Dosya yerel klasöre yazılamıyor.");
-    crypto_protocol::Sha256Stream hash;
+    BackgroundHash hash; // hashes while the next chunk is written
     // Up to CHUNKS_IN_FLIGHT chunks are asked for ahead. The answers come back in order, and
     // each must be exactly the chunk asked for: its offset, and a full chunk but for the last.
     std::deque<qint64> asked;
@@ -91,9 +106,11 @@ QJsonObject AcknowledgedDownload::transfer()
         asked.pop_front();
         if (!partial.write(data))
             throw std::runtime_error("Dosya yazılamadı (disk dolu olabilir).");
-        hash.add(data);
+        hash.add(chunk.payload, chunk.data_start);
         received += data.size();
     }
+    if (digest_last)
+        expected = final_digest();
     if (hash.result() != expected)
         throw std::runtime_error("SHA-256 doğrulaması başarısız; dosya kaydedilmedi.");
     const QString target = unused_file_path(m_local_folder, m_name);

@@ -117,10 +117,14 @@ QJsonObject HostFileService::handle(const QJsonObject &request)
         return upload(request);
     if (op == QLatin1String("upload_chunk"))
         return upload_chunk(request);
+    if (op == QLatin1String("upload_done"))
+        return upload_done(request);
     if (op == QLatin1String("download"))
         return download(request);
     if (op == QLatin1String("download_chunk"))
         return download_chunk(request);
+    if (op == QLatin1String("download_done"))
+        return download_done(request);
     return reply(request, false, QStringLiteral("Bilinmeyen dosya işlemi."));
 }
 
@@ -132,7 +136,8 @@ crypto_protocol::Packet HostFileService::answer(const crypto_protocol::Packet &m
         if (!chunk)
             return json_packet(
                 reply(chunk_request(chunk), false, QStringLiteral("Geçersiz dosya parçası.")));
-        return json_packet(upload_data(chunk_request(chunk), chunk->offset, chunk->data()));
+        return json_packet(
+            upload_data(chunk_request(chunk), chunk->offset, chunk->payload, chunk->data_start));
     }
     const QJsonObject request = message_request(message);
     if (request.value(K_OP).toString() == QLatin1String("download_chunk")
@@ -193,8 +198,12 @@ QJsonObject HostFileService::upload(const QJsonObject &request)
         crypto_protocol::json_integer(request.value(QStringLiteral("size")), 0, ANY_SIZE);
     const QByteArray sha =
         QByteArray::fromHex(request.value(QStringLiteral("sha256")).toString().toLatin1());
+    // Raw chunks may carry their digest after them, in upload_done; else it comes up front.
+    const bool digest_last = request.value(QStringLiteral("binary")).toBool()
+        && request.value(QStringLiteral("digest_last")).toBool()
+        && !request.contains(QStringLiteral("sha256"));
     if (m_uploads.contains(id) || !file_transfer::is_plain_file_name(name) || !size
-        || sha.size() != 32)
+        || (sha.size() != 32 && !digest_last))
         return reply(request, false, QStringLiteral("Geçersiz yükleme isteği."));
     if (!may_open_another())
         return reply(request, false, QStringLiteral("Aynı anda çok fazla aktarım var."));
@@ -208,18 +217,21 @@ QJsonObject HostFileService::upload(const QJsonObject &request)
     auto up = std::make_shared<Upload>();
     up->final_path = file_transfer::unused_file_path(*folder, name);
     up->size = *size;
-    up->sha256 = sha;
+    up->sha256 = digest_last ? QByteArray() : sha;
+    up->digest_last = digest_last;
     // Written under a hidden temporary name of the service's own making and renamed only once
     // its digest is verified; the peer's transfer_id only keys the upload.
     up->file = std::make_unique<file_transfer::PartialFile>(*folder);
     if (!up->file->is_open())
         return reply(request, false, QStringLiteral("Dosya hedef klasöre yazılamıyor."));
     m_uploads.insert(id, up);
-    if (*size == 0)
+    if (*size == 0 && !digest_last)
         return finish_upload(request, *up);
     QJsonObject r = reply(request, true);
     r.insert(K_PATH, up->final_path);
     offer_binary(request, r);
+    if (digest_last)
+        r.insert(QStringLiteral("digest_last"), true);
     return r;
 }
 
@@ -232,31 +244,47 @@ QJsonObject HostFileService::upload_chunk(const QJsonObject &request)
 }
 
 // One chunk of an upload, from JSON or binary: it must start where the file ends so far and
-// stay inside the announced size (compared by subtraction, which cannot overflow).
+// stay inside the announced size (compared by subtraction, which cannot overflow). The bytes are
+// written here and hashed on the hash's own thread meanwhile.
 QJsonObject HostFileService::upload_data(
-    const QJsonObject &request, qint64 offset, const QByteArray &data)
+    const QJsonObject &request, qint64 offset, const QByteArray &payload, int start)
 {
     const QString id = request.value(K_ID).toString();
     const auto it = m_uploads.find(id);
     if (it == m_uploads.end())
         return reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
     Upload &up = **it;
-    if (offset != up.received || data.size() > MAX_CHUNK_BYTES
-        || data.size() > up.size - up.received) {
+    const int length = payload.size() - start;
+    if (offset != up.received || length > MAX_CHUNK_BYTES || length > up.size - up.received) {
         m_uploads.erase(it);
         return reply(request, false, QStringLiteral("Aktarım sırası bozuldu; dosya kaydedilmedi."));
     }
-    if (!up.file->write(data)) {
+    if (!up.file->write(QByteArray::fromRawData(payload.constData() + start, length))) {
         m_uploads.erase(it);
         return reply(request, false, QStringLiteral("Dosya yazılamadı (disk dolu olabilir)."));
     }
-    up.hash.add(data);
-    up.received += data.size();
-    if (up.received == up.size)
+    up.hash.add(payload, start);
+    up.received += length;
+    if (up.received == up.size && !up.digest_last)
         return finish_upload(request, up);
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("received"), double(up.received));
     return r;
+}
+
+// The digest of an upload that sends it after its bytes: only once all of them are written.
+QJsonObject HostFileService::upload_done(const QJsonObject &request)
+{
+    const auto it = m_uploads.find(request.value(K_ID).toString());
+    if (it == m_uploads.end())
+        return reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
+    Upload &up = **it;
+    up.sha256 = QByteArray::fromHex(request.value(QStringLiteral("sha256")).toString().toLatin1());
+    if (!up.digest_last || up.received != up.size || up.sha256.size() != 32) {
+        m_uploads.erase(it);
+        return reply(request, false, QStringLiteral("Aktarım sırası bozuldu; dosya kaydedilmedi."));
+    }
+    return finish_upload(request, up);
 }
 
 // Answers the request that completed the upload: the last chunk, or an empty file's upload.
@@ -297,16 +325,28 @@ QJsonObject HostFileService::download(const QJsonObject &request)
     down->file = std::make_unique<QFile>(*path);
     if (!QFileInfo(*path).isFile() || !down->file->open(QIODevice::ReadOnly))
         return reply(request, false, QStringLiteral("Dosya okunamadı."));
-    // The digest is taken up front so that the operator can verify what arrives.
-    crypto_protocol::Sha256Stream hash;
-    if (!hash.add(*down->file) || !down->file->seek(0))
-        return reply(request, false, QStringLiteral("Dosya okunamadı."));
+    // The digest goes up front so that the operator can verify what arrives; with raw chunks it
+    // may instead come after them, in download_done, taken while the chunks are read.
+    const bool digest_last = request.value(QStringLiteral("binary")).toBool()
+        && request.value(QStringLiteral("digest_last")).toBool();
+    QByteArray sha;
+    if (digest_last) {
+        down->hash.emplace();
+    } else {
+        crypto_protocol::Sha256Stream hash;
+        if (!hash.add(*down->file) || !down->file->seek(0))
+            return reply(request, false, QStringLiteral("Dosya okunamadı."));
+        sha = hash.result();
+    }
     down->size = down->file->size();
-    if (down->size > 0)
+    if (down->size > 0 || digest_last)
         m_downloads.insert(id, down); // an empty file needs no chunk, so keeps no slot
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("size"), double(down->size));
-    r.insert(QStringLiteral("sha256"), QString::fromLatin1(hash.result().toHex()));
+    if (digest_last)
+        r.insert(QStringLiteral("digest_last"), true);
+    else
+        r.insert(QStringLiteral("sha256"), QString::fromLatin1(sha.toHex()));
     r.insert(QStringLiteral("name"), QFileInfo(*path).fileName());
     offer_binary(request, r);
     return r;
@@ -325,7 +365,8 @@ HostFileService::Download *HostFileService::seek_chunk(
     const qint64 offset =
         crypto_protocol::json_integer_or(request.value(QStringLiteral("offset")), 0, down.size, -1);
     length = chunk_length(request.value(QStringLiteral("length")));
-    if (offset < 0 || length <= 0 || !down.file->seek(offset)) {
+    if (offset < 0 || length <= 0 || (down.hash && offset != down.sent)
+        || !down.file->seek(offset)) {
         m_downloads.remove(id);
         refusal = reply(request, false, QStringLiteral("Geçersiz indirme konumu."));
         return nullptr;
@@ -342,13 +383,40 @@ QJsonObject HostFileService::download_chunk(const QJsonObject &request)
         return refusal;
     const qint64 offset = down->file->pos();
     const QByteArray data = down->file->read(length);
-    const bool eof = offset + data.size() >= down->size;
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("offset"), double(offset));
     r.insert(QStringLiteral("data"), QString::fromLatin1(data.toBase64()));
-    r.insert(QStringLiteral("eof"), eof);
-    if (eof)
-        m_downloads.remove(request.value(K_ID).toString());
+    r.insert(QStringLiteral("eof"), chunk_sent(request.value(K_ID).toString(), *down, data, 0));
+    return r;
+}
+
+bool HostFileService::chunk_sent(
+    const QString &id, Download &down, const QByteArray &payload, int start)
+{
+    const qint64 end = down.file->pos();
+    if (down.hash) {
+        down.hash->add(payload, start);
+        down.sent = end;
+    }
+    const bool eof = end >= down.size;
+    if (eof && !down.hash)
+        m_downloads.remove(id); // down is gone from here on
+    return eof;
+}
+
+// The digest of a download that sends it after its bytes: only once all of them went out.
+QJsonObject HostFileService::download_done(const QJsonObject &request)
+{
+    const QString id = request.value(K_ID).toString();
+    const auto it = m_downloads.find(id);
+    if (it == m_downloads.end())
+        return reply(request, false, QStringLiteral("Bilinmeyen aktarım."));
+    const std::shared_ptr<Download> down = *it;
+    m_downloads.erase(it);
+    if (!down->hash || down->sent != down->size)
+        return reply(request, false, QStringLiteral("Aktarım sırası bozuldu; dosya kaydedilmedi."));
+    QJsonObject r = reply(request, true);
+    r.insert(QStringLiteral("sha256"), QString::fromLatin1(down->hash->result().toHex()));
     return r;
 }
 
@@ -366,11 +434,11 @@ crypto_protocol::Packet HostFileService::download_chunk_binary(const QJsonObject
     const int size = int(std::min(length, down->size - offset));
     QByteArray payload = file_transfer::make_file_chunk(id, offset, size);
     const int start = file_transfer::file_chunk_header_size(id);
-    const bool complete = down->file->read(payload.data() + start, size) == size;
-    if (!complete || offset + size >= down->size)
+    if (down->file->read(payload.data() + start, size) != size) {
         m_downloads.remove(id); // down is gone from here on
-    if (!complete)
         return json_packet(reply(request, false, QStringLiteral("Dosya okunamadı.")));
+    }
+    chunk_sent(id, *down, payload, start);
     return {crypto_protocol::MSG_FILE_DATA, payload};
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QFile>
 #include <QHash>
@@ -44,22 +45,32 @@ private:
         QString final_path;
         qint64 size = 0;
         qint64 received = 0;
-        QByteArray sha256;
-        crypto_protocol::Sha256Stream hash;
+        QByteArray sha256; // empty until upload_done brings it, when sent after the bytes
+        bool digest_last = false;
+        file_transfer::BackgroundHash hash;
     };
     struct Download
     {
         std::unique_ptr<QFile> file;
         qint64 size = 0;
+        qint64 sent = 0; // with the digest after the bytes: chunks go in order, hashed on the way
+        std::optional<file_transfer::BackgroundHash> hash;
     };
 
     QJsonObject list(const QJsonObject &request);
     QJsonObject mkdir(const QJsonObject &request);
     QJsonObject upload(const QJsonObject &request);
     QJsonObject upload_chunk(const QJsonObject &request);
-    QJsonObject upload_data(const QJsonObject &request, qint64 offset, const QByteArray &data);
+    /// The chunk's bytes are payload from start on.
+    QJsonObject upload_data(
+        const QJsonObject &request, qint64 offset, const QByteArray &payload, int start = 0);
+    QJsonObject upload_done(const QJsonObject &request);
     QJsonObject download(const QJsonObject &request);
     QJsonObject download_chunk(const QJsonObject &request);
+    QJsonObject download_done(const QJsonObject &request);
+    /// Counts a chunk that is going out, its bytes payload from start on, and says whether it
+    /// ends the download (which is then closed unless its digest is still to be asked for).
+    bool chunk_sent(const QString &id, Download &down, const QByteArray &payload, int start);
     crypto_protocol::Packet download_chunk_binary(const QJsonObject &request);
     /// The open download a chunk request names, its file at the asked offset; nothing, with
     /// the reply in refusal, for an unknown download or a bad offset or length.

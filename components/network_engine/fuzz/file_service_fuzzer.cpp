@@ -120,8 +120,8 @@ QString text(FuzzedDataProvider &in)
 
 QJsonObject structured_request(FuzzedDataProvider &in, QHash<QString, QByteArray> &blobs)
 {
-    static const char *const OPS[] = {
-        "list", "mkdir", "upload", "upload_chunk", "download", "download_chunk", "delete"};
+    static const char *const OPS[] = {"list", "mkdir", "upload", "upload_chunk", "upload_done",
+        "download", "download_chunk", "download_done", "delete"};
     QJsonObject r;
     const QString op =
         QString::fromLatin1(OPS[in.ConsumeIntegralInRange<size_t>(0, std::size(OPS) - 1)]);
@@ -136,9 +136,23 @@ QJsonObject structured_request(FuzzedDataProvider &in, QHash<QString, QByteArray
         r.insert(QStringLiteral("name"), text(in));
         r.insert(QStringLiteral("folder"), text(in));
         r.insert(QStringLiteral("size"), in.ConsumeBool() ? double(blob.size()) : number(in));
+        // The digest up front, or after the bytes in upload_done.
+        if (in.ConsumeBool()) {
+            r.insert(QStringLiteral("binary"), true);
+            r.insert(QStringLiteral("digest_last"), true);
+        } else {
+            r.insert(QStringLiteral("sha256"),
+                QString::fromLatin1(QCryptographicHash::hash(
+                    in.ConsumeBool() ? blob : QByteArray("x"), QCryptographicHash::Sha256)
+                                        .toHex()));
+        }
+    } else if (op == QLatin1String("download") && in.ConsumeBool()) {
+        r.insert(QStringLiteral("binary"), true);
+        r.insert(QStringLiteral("digest_last"), true);
+    } else if (op == QLatin1String("upload_done")) {
         r.insert(QStringLiteral("sha256"),
             QString::fromLatin1(QCryptographicHash::hash(
-                in.ConsumeBool() ? blob : QByteArray("x"), QCryptographicHash::Sha256)
+                in.ConsumeBool() ? blobs.value(id) : QByteArray("x"), QCryptographicHash::Sha256)
                                     .toHex()));
     } else {
         const QJsonValue offset = number(in);

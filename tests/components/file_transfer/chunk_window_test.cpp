@@ -62,8 +62,16 @@ qint64 chunk_end(const FakeChannel::Sent &sent)
         + QByteArray::fromBase64(sent.record.value("data").toString().toLatin1()).size();
 }
 
-/// Plays the far side: waits until `window` requests beyond the first are out, then answers
-/// every request in order with what `answer` makes of it.
+/// Whether the message opens a transfer (an upload or download request).
+bool opens_transfer(const FakeChannel::Sent &sent)
+{
+    const QString op = sent.record.value("op").toString();
+    return sent.type == MSG_FILE_REQ && (op == "upload" || op == "download");
+}
+
+/// Plays the far side: answers the requests that open the transfer at once, then waits until
+/// `window` chunk messages beyond the last of them are out and answers every request in order
+/// with what `answer` makes of it.
 class FarSide
 {
 public:
@@ -88,10 +96,15 @@ private:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (int answered = 0; !m_stop && std::chrono::steady_clock::now() < deadline;) {
             const auto sent = file_messages(*channel);
+            int first = 0; // the first chunk message, after the (last) opening request
+            for (int i = 0; i < sent.size() && i <= answered; ++i) {
+                if (opens_transfer(sent[i]))
+                    first = i + 1;
+            }
             // The first answer to a chunk waits for the whole window.
-            const bool ready =
-                answered == 0 ? sent.size() >= 1 : sent.size() >= std::min(1 + window, 1 + CHUNKS);
-            if (answered == 1 && ready)
+            const bool ready = answered < first ? sent.size() > answered
+                                                : sent.size() >= first + std::min(window, CHUNKS);
+            if (answered == first && ready)
                 m_saw_window = true;
             if (!ready || sent.size() <= answered) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -122,25 +135,52 @@ TEST(ChunkWindow, UploadChunksAreEachAcknowledged)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content());
     f.close();
-    // A far side that answers "binary" takes raw chunks, one that does not (an older host)
-    // Base64 JSON. wrong -1: every answer right; otherwise the answer to that request
-    // acknowledges a byte less.
-    for (const bool binary : {false, true}) {
+    const QByteArray data = content();
+    crypto_protocol::Sha256Stream sha;
+    sha.add(data);
+    const QString hex = QString::fromLatin1(sha.result().toHex());
+    // An older far side wants the digest up front and refuses an upload without it; it takes
+    // raw chunks if it answers "binary", else Base64 JSON. A newer one takes the digest after
+    // the raw chunks, in upload_done. wrong -1: every answer right; otherwise the answer to
+    // that chunk acknowledges a byte less.
+    enum class Host { OldJson, OldBinary, DigestLast };
+    for (const Host host : {Host::OldJson, Host::OldBinary, Host::DigestLast}) {
         for (const int wrong : {-1, 2, CHUNKS}) {
             auto channel = std::make_shared<FakeChannel>();
             AcknowledgedUpload up(channel, path, QStringLiteral("/r"));
-            FarSide far(channel, up, CHUNKS_IN_FLIGHT, [&](const FakeChannel::Sent &req, int n) {
-                QJsonObject r{{"op", n == 0 ? "upload" : "upload_chunk"}, {"ok", true}};
-                if (n == 0) {
+            int chunks = 0;
+            FarSide far(channel, up, CHUNKS_IN_FLIGHT, [&](const FakeChannel::Sent &req, int) {
+                const QString op =
+                    req.type == MSG_FILE_DATA ? "upload_chunk" : req.record.value("op").toString();
+                QJsonObject r{{"op", op}, {"ok", true}};
+                if (op == "upload") {
                     EXPECT_TRUE(req.record.value("binary").toBool()) << "asks for raw chunks";
-                    if (binary)
+                    const bool has_digest = req.record.contains("sha256");
+                    if (has_digest) {
+                        EXPECT_EQ(req.record.value("sha256").toString(), hex);
+                    }
+                    if (host != Host::DigestLast && !has_digest)
+                        return Answer{
+                            {{"op", op}, {"ok", false}, {"error", "Geçersiz yükleme isteği."}},
+                            std::nullopt};
+                    if (host != Host::OldJson)
                         r.insert("binary", true);
+                    if (host == Host::DigestLast)
+                        r.insert("digest_last", true);
                     return Answer{r, std::nullopt};
                 }
-                EXPECT_EQ(req.type, binary ? MSG_FILE_DATA : MSG_FILE_REQ) << n;
+                if (op == "upload_done") {
+                    EXPECT_EQ(host, Host::DigestLast);
+                    EXPECT_EQ(req.record.value("sha256").toString(), hex);
+                    r.insert("done", true);
+                    r.insert("path", "/r/x.bin");
+                    return Answer{r, std::nullopt};
+                }
+                ++chunks;
+                EXPECT_EQ(req.type, host == Host::OldJson ? MSG_FILE_REQ : MSG_FILE_DATA);
                 const qint64 end = chunk_end(req);
-                r.insert("received", double(end - (n == wrong ? 1 : 0)));
-                if (end == SIZE) {
+                r.insert("received", double(end - (chunks == wrong ? 1 : 0)));
+                if (end == SIZE && host != Host::DigestLast) {
                     r.insert("done", true);
                     r.insert("path", "/r/x.bin");
                 }
@@ -148,7 +188,7 @@ TEST(ChunkWindow, UploadChunksAreEachAcknowledged)
             });
             const QJsonObject result = up.run();
             EXPECT_TRUE(far.saw_whole_window()) << "chunks were not sent ahead";
-            EXPECT_EQ(result.value("ok").toBool(), wrong < 0) << binary << wrong;
+            EXPECT_EQ(result.value("ok").toBool(), wrong < 0) << int(host) << wrong;
             if (wrong >= 0) {
                 EXPECT_EQ(result.value("error").toString(),
                     QStringLiteral("Karşı taraf parçayı onaylamadı; dosya eksik kalabilir."));
@@ -163,8 +203,12 @@ TEST(ChunkWindow, DownloadChunksAreEachChecked)
     crypto_protocol::Sha256Stream sha;
     sha.add(data);
     const QString hex = QString::fromLatin1(sha.result().toHex());
+    // An older far side sends the digest up front, in Base64 JSON chunks or raw ones; a newer
+    // one after the raw chunks, when download_done asks for it.
     enum class Fault { None, Short, Offset, Digest, JsonAmongBinary };
-    for (const bool binary : {false, true}) {
+    enum class Host { OldJson, OldBinary, DigestLast };
+    for (const Host host : {Host::OldJson, Host::OldBinary, Host::DigestLast}) {
+        const bool binary = host != Host::OldJson;
         for (const Fault fault :
             {Fault::None, Fault::Short, Fault::Offset, Fault::Digest, Fault::JsonAmongBinary}) {
             if (fault == Fault::JsonAmongBinary && !binary)
@@ -175,12 +219,24 @@ TEST(ChunkWindow, DownloadChunksAreEachChecked)
             FarSide far(channel, down, CHUNKS_IN_FLIGHT, [&](const FakeChannel::Sent &req, int n) {
                 const QJsonObject &ask = req.record;
                 QJsonObject r{{"op", ask.value("op")}, {"ok", true}};
-                EXPECT_TRUE(ask.value("binary").toBool() || (n > 0 && !binary)) << n;
+                EXPECT_TRUE(ask.value("binary").toBool() || (n > 0 && !binary)
+                    || ask.value("op") == "download_done")
+                    << n;
+                const QString digest = fault == Fault::Digest ? QString(64, '0') : hex;
                 if (n == 0) {
+                    EXPECT_TRUE(ask.value("digest_last").toBool());
                     r.insert("size", double(SIZE));
-                    r.insert("sha256", fault == Fault::Digest ? QString(64, '0') : hex);
+                    if (host == Host::DigestLast)
+                        r.insert("digest_last", true);
+                    else
+                        r.insert("sha256", digest);
                     if (binary)
                         r.insert("binary", true);
+                    return Answer{r, std::nullopt};
+                }
+                if (ask.value("op") == "download_done") {
+                    EXPECT_EQ(host, Host::DigestLast);
+                    r.insert("sha256", digest);
                     return Answer{r, std::nullopt};
                 }
                 qint64 offset = qint64(ask.value("offset").toDouble());
@@ -203,7 +259,7 @@ TEST(ChunkWindow, DownloadChunksAreEachChecked)
             const QJsonObject result = down.run();
             EXPECT_TRUE(far.saw_whole_window());
             const bool good = fault == Fault::None || fault == Fault::JsonAmongBinary;
-            EXPECT_EQ(result.value("ok").toBool(), good) << binary << int(fault);
+            EXPECT_EQ(result.value("ok").toBool(), good) << int(host) << int(fault);
             QFile kept(dir.filePath("x.bin"));
             if (good) {
                 ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

@@ -423,6 +423,116 @@ TEST_F(HostFiles, HostileBinaryChunksEndTheUploadAndLeaveNothing)
     }
 }
 
+// Raw chunks may carry their digest after them: the file is kept only once upload_done brings
+// the right one, after every byte; any other ending keeps nothing.
+TEST_F(HostFiles, DigestAfterTheBytesIsCheckedBeforeTheFileIsKept)
+{
+    QByteArray data;
+    for (int i = 0; i < 200000; ++i)
+        data.append(char(i * 11));
+    const struct
+    {
+        const char *what;
+        QByteArray sent; // the bytes that go before upload_done
+        QString sha256;
+        const char *error; // nullptr: kept
+    } cases[] = {
+        {"right digest", data, sha_hex(data), nullptr},
+        {"wrong digest", data, sha_hex("baska"),
+            "SHA-256 doğrulaması başarısız; dosya kaydedilmedi."},
+        {"no digest", data, QString(), "Aktarım sırası bozuldu; dosya kaydedilmedi."},
+        {"done before the last byte", data.left(100000), sha_hex(data),
+            "Aktarım sırası bozuldu; dosya kaydedilmedi."},
+        {"empty file", QByteArray(), sha_hex(QByteArray()), nullptr},
+    };
+    for (const auto &c : cases) {
+        const qint64 size = QByteArrayLiteral("empty file") == c.what ? 0 : data.size();
+        QJsonObject r =
+            service->handle(req({{"op", "upload"}, {"transfer_id", "s"}, {"name", "son.bin"},
+                {"folder", ""}, {"size", double(size)}, {"binary", true}, {"digest_last", true}}));
+        ASSERT_TRUE(r.value("ok").toBool()) << c.what;
+        EXPECT_TRUE(r.value("digest_last").toBool()) << c.what;
+        for (int off = 0; off < c.sent.size(); off += 65536) {
+            r = json_of(service->answer(data_message("s", off, c.sent.mid(off, 65536))));
+            ASSERT_TRUE(r.value("ok").toBool()) << c.what;
+            EXPECT_FALSE(r.value("done").toBool()) << "nothing is kept before the digest";
+        }
+        EXPECT_TRUE(QDir(root).entryList(QDir::Files).isEmpty()) << c.what;
+        r = service->handle(
+            req({{"op", "upload_done"}, {"transfer_id", "s"}, {"sha256", c.sha256}}));
+        EXPECT_EQ(r.value("op").toString(), QStringLiteral("upload_done")) << c.what;
+        const QStringList left =
+            QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (!c.error) {
+            ASSERT_TRUE(r.value("done").toBool()) << c.what;
+            EXPECT_EQ(read_all(r.value("path").toString()), c.sent) << c.what;
+            QFile::remove(r.value("path").toString());
+        } else {
+            EXPECT_FALSE(r.value("ok").toBool()) << c.what;
+            EXPECT_EQ(r.value("error").toString(), QString::fromUtf8(c.error)) << c.what;
+            EXPECT_TRUE(left.isEmpty()) << c.what;
+        }
+    }
+    // Without raw chunks, or with a digest up front, the digest is still asked for up front.
+    QJsonObject r = service->handle(req({{"op", "upload"}, {"transfer_id", "j"}, {"name", "j.bin"},
+        {"folder", ""}, {"size", 3.0}, {"digest_last", true}}));
+    EXPECT_FALSE(r.value("ok").toBool());
+    r = service->handle(
+        req({{"op", "upload_done"}, {"transfer_id", "yok"}, {"sha256", sha_hex(data)}}));
+    EXPECT_EQ(r.value("error").toString(), QStringLiteral("Bilinmeyen aktarım."));
+}
+
+// A download may take its digest after the raw chunks: the host hashes them as they go, in
+// order, and says the digest only once the last one went.
+TEST_F(HostFiles, DownloadDigestComesAfterTheChunks)
+{
+    QByteArray data;
+    for (int i = 0; i < 300000; ++i)
+        data.append(char(i * 5));
+    QFile f(root + QStringLiteral("/son.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    f.close();
+    const auto open = [&](const char *id) {
+        return service->handle(req({{"op", "download"}, {"transfer_id", id}, {"path", "son.bin"},
+            {"binary", true}, {"digest_last", true}}));
+    };
+    const auto chunk = [&](const char *id, qint64 offset) {
+        return service->answer(json_message(req({{"op", "download_chunk"}, {"transfer_id", id},
+            {"offset", double(offset)}, {"length", 131072}, {"binary", true}})));
+    };
+    const auto done = [&](const char *id) {
+        return service->handle(req({{"op", "download_done"}, {"transfer_id", id}}));
+    };
+    QJsonObject r = open("d");
+    ASSERT_TRUE(r.value("digest_last").toBool());
+    EXPECT_FALSE(r.contains("sha256"));
+    QByteArray got;
+    while (got.size() < data.size()) {
+        const Packet p = chunk("d", got.size());
+        ASSERT_EQ(p.type, MSG_FILE_DATA);
+        got += file_transfer::read_file_chunk(p.payload)->data();
+    }
+    EXPECT_EQ(got, data);
+    r = done("d");
+    EXPECT_EQ(r.value("sha256").toString(), sha_hex(data));
+    EXPECT_EQ(done("d").value("error").toString(), QStringLiteral("Bilinmeyen aktarım."));
+
+    // Out of order, or the digest asked for before the last chunk: the download ends.
+    ASSERT_TRUE(open("e").value("ok").toBool());
+    EXPECT_EQ(json_of(chunk("e", 131072)).value("error").toString(),
+        QStringLiteral("Geçersiz indirme konumu."));
+    ASSERT_TRUE(open("f").value("ok").toBool());
+    ASSERT_EQ(chunk("f", 0).type, MSG_FILE_DATA);
+    r = done("f");
+    EXPECT_FALSE(r.value("ok").toBool());
+    EXPECT_FALSE(r.contains("sha256"));
+    // Without raw chunks the digest still comes up front.
+    r = service->handle(req(
+        {{"op", "download"}, {"transfer_id", "g"}, {"path", "son.bin"}, {"digest_last", true}}));
+    EXPECT_EQ(r.value("sha256").toString(), sha_hex(data));
+}
+
 TEST_F(HostFiles, SessionWithoutFileRightsRefusesBothForms)
 {
     const Packet json = HostFileService::refusal(
