@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
@@ -73,11 +75,20 @@ qint64 received_bytes()
     return lo;
 }
 
+// Runs the event loop as the program's own would while it looks: QTest::qWait sleeps up to
+// 10 ms between rounds of events, which would hold every frame back before it is painted.
 bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds timeout)
 {
     const QDeadlineTimer deadline(timeout);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(20);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(20);
+    if (!done())
+        loop.exec();
     return done();
 }
 

@@ -187,19 +187,44 @@ std::chrono::steady_clock::duration HostVideoStream::_wait_for_next_change(
     return due + milliseconds(2);
 }
 
+void HostVideoStream::pace_after_grab(GrabPacing &pacing,
+    std::chrono::steady_clock::time_point grab, const ScreenActivity &activity,
+    std::chrono::microseconds interval)
+{
+    using namespace std::chrono;
+    pacing.slot = std::max(pacing.slot, grab) + interval;
+    const std::optional<steady_clock::time_point> previous = pacing.previous_change;
+    if (activity.changes > 0)
+        pacing.previous_change = activity.last_change;
+    // A screen changing at the rate asked for, whose change came before the grab was allowed,
+    // would wait that long on every frame: the slots keep their phase. Moving the next slot back
+    // by the wait (a quarter frame at most) makes the grab ready when the next change comes.
+    // A screen changing faster is left alone, and slots move back at most once a second, so
+    // the rate stays the one asked for.
+    if (activity.changes != 1 || !previous
+        || activity.first_change - *previous < interval - milliseconds(1)
+        || (pacing.last_shift && grab - *pacing.last_shift < seconds(1)))
+        return;
+    const auto held = grab - activity.first_change;
+    if (held <= milliseconds(1))
+        return;
+    pacing.slot -= std::min<steady_clock::duration>(held, interval / 4);
+    pacing.last_shift = grab;
+}
+
 void HostVideoStream::_stream(os_bridge::ScreenCapturer &capturer)
 {
     using namespace std::chrono;
     os_bridge::VideoEncoder encoder;
     _await_first_config();
     auto last_grab = steady_clock::now() - REFRESH_GRAB_INTERVAL;
-    // The ideal time of the next grab. A grab may come up to a quarter of a frame before it,
-    // so a screen that changes at the very rate asked for is grabbed as it changes instead of
-    // drifting up to a frame behind; slots still advance a whole frame per grab, so the rate
-    // never exceeds the one asked for.
-    auto slot = steady_clock::now();
+    // A grab may come up to a quarter of a frame before its slot, so a screen that changes at
+    // the very rate asked for is grabbed as it changes instead of drifting up to a frame
+    // behind; slots advance a whole frame per grab (see pace_after_grab), so the rate holds.
+    GrabPacing pacing;
+    pacing.slot = steady_clock::now();
     ScreenActivity activity;
-    while (_watch_until(capturer, slot - _frame_interval() / 4, activity)) {
+    while (_watch_until(capturer, pacing.slot - _frame_interval() / 4, activity)) {
         if (activity.changes > 0) {
             if (const auto wait = _wait_for_next_change(activity, _frame_interval() / 4);
                 wait > steady_clock::duration::zero())
@@ -209,16 +234,19 @@ void HostVideoStream::_stream(os_bridge::ScreenCapturer &capturer)
             // and the refresh the encoder repeats once a second. The wait is short, so a stop
             // or a keyframe request is seen soon.
             const auto slice = std::min<microseconds>(_frame_interval(), STOP_SLICE);
-            if (!capturer.wait_for_change(duration_cast<milliseconds>(slice) + milliseconds(1))
-                && !_grab_due(last_grab))
+            if (capturer.wait_for_change(duration_cast<milliseconds>(slice) + milliseconds(1))) {
+                activity.changes = 1;
+                activity.first_change = activity.last_change = steady_clock::now();
+            } else if (!_grab_due(last_grab)) {
                 continue;
+            }
         }
         // The grab shows every change made so far; none of them may wake the next round.
         if (capturer.tracks_changes())
             capturer.wait_for_change(milliseconds(0));
-        activity = ScreenActivity{};
         last_grab = steady_clock::now();
-        slot = std::max(slot, last_grab) + _frame_interval();
+        pace_after_grab(pacing, last_grab, activity, _frame_interval());
+        activity = ScreenActivity{};
         send_one(capturer, encoder);
     }
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <QJsonArray>
@@ -37,7 +38,6 @@ public:
     /// "libx264" or "jpeg", or empty before the first frame.
     QString encoder_name() const;
 
-private:
     /// What the screen did since the last grab, watched until the next one is allowed.
     struct ScreenActivity
     {
@@ -46,6 +46,19 @@ private:
         std::chrono::steady_clock::time_point last_change{};
     };
 
+    /// When to grab: the ideal time of the next grab (one may come a quarter of a frame before
+    /// it), the last change seen before the last grab and when the slots last moved back.
+    struct GrabPacing
+    {
+        std::chrono::steady_clock::time_point slot{};
+        std::optional<std::chrono::steady_clock::time_point> previous_change;
+        std::optional<std::chrono::steady_clock::time_point> last_shift;
+    };
+    /// Moves pacing past a grab made at grab, activity being what the screen did before it.
+    static void pace_after_grab(GrabPacing &pacing, std::chrono::steady_clock::time_point grab,
+        const ScreenActivity &activity, std::chrono::microseconds interval);
+
+private:
     void run();
     /// Like _wait_until, noting the screen's changes meanwhile.
     bool _watch_until(os_bridge::ScreenCapturer &capturer,
