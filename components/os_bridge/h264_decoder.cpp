@@ -5,6 +5,8 @@
 
 #include <libyuv/convert_argb.h>
 
+#include "components/os_bridge/picture_difference.h"
+
 namespace os_bridge {
 
 bool H264Decoder::available()
@@ -21,7 +23,8 @@ H264Decoder::H264Decoder()
     m_ctx.reset(avcodec_alloc_context3(codec));
     m_frame.reset(av_frame_alloc());
     m_packet.reset(av_packet_alloc());
-    if (!m_ctx || !m_frame || !m_packet) {
+    m_previous.reset(av_frame_alloc());
+    if (!m_ctx || !m_frame || !m_packet || !m_previous) {
         throw std::runtime_error("H.264 kod çözücüsü başlatılamadı.");
     }
     // One thread: frame threads would hold every picture back by a frame per thread, and with
@@ -48,9 +51,19 @@ bool H264Decoder::decode(const std::uint8_t *data, std::size_t size, int max_wid
     const bool ok = _usable(max_width, max_height);
     if (ok) {
         _convert(scaler, image);
+        // The decoder keeps the picture as its reference anyway; this only holds it longer.
+        av_frame_unref(m_previous.get());
+        av_frame_move_ref(m_previous.get(), m_frame.get());
+    } else {
+        av_frame_unref(m_frame.get());
     }
-    av_frame_unref(m_frame.get());
     return ok;
+}
+
+I420Planes H264Decoder::_planes(const AVFrame &f)
+{
+    return I420Planes{f.data[0], f.data[1], f.data[2], f.linesize[0], f.linesize[1], f.linesize[2],
+        f.width, f.height, f.format == AV_PIX_FMT_YUVJ420P};
 }
 
 bool H264Decoder::_receive(const std::uint8_t *data, std::size_t size)
@@ -89,9 +102,15 @@ void H264Decoder::_convert(DisplayScaler *scaler, DecodedImage &image) const
     const AVFrame &f = *m_frame;
     const bool full_range = f.format == AV_PIX_FMT_YUVJ420P;
     if (scaler != nullptr) {
-        scaler->from_i420(I420Planes{f.data[0], f.data[1], f.data[2], f.linesize[0], f.linesize[1],
-                              f.linesize[2], f.width, f.height, full_range},
-            image);
+        const AVFrame &before = *m_previous;
+        const bool comparable = before.data[0] != nullptr && before.width == f.width
+            && before.height == f.height && before.format == f.format;
+        if (!comparable) {
+            scaler->from_i420(_planes(f), nullptr, image);
+            return;
+        }
+        const QVector<QRect> changed = changed_blocks(_planes(before), _planes(f));
+        scaler->from_i420(_planes(f), &changed, image);
         return;
     }
     image.width = f.width;

@@ -18,7 +18,8 @@ public:
     /// Throws std::runtime_error when libavcodec has no usable H.264 decoder.
     H264Decoder();
 
-    /// Decodes one access unit into image: RGB888, or through the scaler when there is one.
+    /// Decodes one access unit into image: RGB888, or through the scaler when there is one,
+    /// which is then told what differs from the picture decoded before.
     /// False when the data did not decode, gave no picture, or gave one larger than
     /// max_width x max_height or MAX_DECODED_PIXELS.
     bool decode(const std::uint8_t *data, std::size_t size, int max_width, int max_height,
@@ -30,9 +31,14 @@ private:
     bool _receive(const std::uint8_t *data, std::size_t size);
     bool _usable(int max_width, int max_height) const;
     void _convert(DisplayScaler *scaler, DecodedImage &image) const;
+    /// The planes of the picture decoded last.
+    static I420Planes _planes(const AVFrame &frame);
 
     AvCodecContextPtr m_ctx;
     AvFramePtr m_frame;
+    // The picture before, held as a reference into the decoder's own pool of pictures (no
+    // copy), to find what the next one changed.
+    AvFramePtr m_previous;
     AvPacketPtr m_packet;
     std::vector<std::uint8_t> m_padded;
 };
