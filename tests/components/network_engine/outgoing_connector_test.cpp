@@ -1,7 +1,8 @@
 // Connecting by device ID when the local network is not to be trusted: an impostor announces
 // the ID of a real host from another address and answers as itself. The connector must refuse
-// it before the operator is asked anything, go on to the real device where it knows one, and
-// prefer a saved address to any announcement.
+// it before the operator is asked anything, go on to the real device where it knows one (at
+// another announced address, or through the relay), and prefer a saved address to any
+// announcement.
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -62,6 +63,8 @@ struct Case
     const char *error_start;
     int trust_questions;
     bool impostor_contacted;
+    /// The real host is registered at a running relay; otherwise the relay port is closed.
+    bool relay_up = false;
 };
 
 } // namespace
@@ -73,7 +76,7 @@ protected:
     {
         qputenv("HOME", home.path().toUtf8());
         qputenv("QUORVEL_LAN_BROADCAST", "127.255.255.255");
-        // A port that refuses connections: no relay is asked in these tests.
+        // A port that refuses connections, unless the case has the real host on a relay.
         closed_relay = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -81,7 +84,12 @@ protected:
         ::bind(closed_relay, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
         socklen_t len = sizeof addr;
         ::getsockname(closed_relay, reinterpret_cast<sockaddr *>(&addr), &len);
-        const int relay_port = ntohs(addr.sin_port);
+        int relay_port = ntohs(addr.sin_port);
+        if (GetParam().relay_up) {
+            relay_audit = std::make_unique<AuditLogger>(home.filePath(QStringLiteral("relay")));
+            relay = std::make_unique<R17RelayServer>(0, QStringLiteral("127.0.0.1"), *relay_audit);
+            relay_port = relay->start();
+        }
 
         real = std::make_unique<Host>(home.filePath(QStringLiteral("real")), REAL_HOST, relay_port);
         impostor = std::make_unique<Host>(
@@ -92,6 +100,11 @@ protected:
         lan_port = random_discovery_port();
         lan = std::make_unique<R17LanDiscoveryService>(*client, lan_port);
         lan->start();
+        if (relay) {
+            ASSERT_TRUE(wait_for([&] {
+                return relay->registered_devices().contains(real->identity->device_id());
+            }));
+        }
     }
 
     void TearDown() override
@@ -99,11 +112,15 @@ protected:
         lan->stop();
         real->server->stop();
         impostor->server->stop();
+        if (relay)
+            relay->stop();
         ::close(closed_relay);
     }
 
     QTemporaryDir home;
     int closed_relay = -1;
+    std::unique_ptr<AuditLogger> relay_audit;
+    std::unique_ptr<R17RelayServer> relay;
     std::unique_ptr<Host> real;
     std::unique_ptr<Host> impostor;
     std::unique_ptr<DeviceIdentity> client;
@@ -178,4 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Claims, OutgoingConnectorTest,
         Case{"pinned, impostor alone", {Claim::Impostor}, false, true, false,
             "Karşı cihazın parmak izi kayıtlı parmak iziyle eşleşmiyor", 0, true},
         Case{"pinned, impostor heard first", {Claim::Impostor, Claim::Real}, false, true, true, "",
-            0, true}));
+            0, true},
+        // One forged announcement must not hide the real host that the relay can reach.
+        Case{"impostor alone, real host on the relay", {Claim::Impostor}, false, false, true, "", 1,
+            true, true},
+        Case{"pinned, impostor alone, real host on the relay", {Claim::Impostor}, false, true, true,
+            "", 0, true, true}));
