@@ -16,8 +16,10 @@ constexpr int CONNECT_TIMEOUT_MS = 5000;
 constexpr int HANDSHAKE_TIMEOUT_MS = 10000;
 // Reaching the relay, its greeting, and the host taking the connection.
 constexpr int RELAY_JOIN_TIMEOUT_MS = 20000;
-// Connecting by ID tries every place the device may be, one after the other, within this.
+// Connecting by ID tries every place the device may be, one after the other, within this;
+// the addresses leave the relay, tried last, at least RELAY_RESERVE of it.
 constexpr auto CONNECT_BY_ID_DEADLINE = std::chrono::seconds(30);
+constexpr auto RELAY_RESERVE = std::chrono::seconds(8);
 // The host gives a whole login a few seconds and does not wait while our user compares its
 // fingerprint. An answer slower than this may find the connection closed: then we connect
 // again, with the accepted fingerprint, so the user is not asked twice.
@@ -252,17 +254,19 @@ ChannelPtr connect_by_id(const ConnectRequest &r, const QString &id)
 {
     report(r, QStringLiteral("Cihaz aranıyor: %1").arg(format_device_id(id)));
     const Deadline deadline{std::chrono::steady_clock::now() + CONNECT_BY_ID_DEADLINE};
+    // Announced addresses that accept and then say nothing must not use up the relay's time.
+    const Deadline direct{deadline.until - RELAY_RESERVE};
     Misses misses;
     for (const Endpoint &to : candidates(r, id)) {
-        if (deadline.passed())
+        if (direct.passed())
             break;
         report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
-        const int fd = connect_tcp_within(to.host, to.port, deadline.left_ms(CONNECT_TIMEOUT_MS));
+        const int fd = connect_tcp_within(to.host, to.port, direct.left_ms(CONNECT_TIMEOUT_MS));
         if (fd < 0) {
             misses.direct = unreachable_error(to);
             continue;
         }
-        if (ChannelPtr channel = try_login(r, id, deadline, fd, misses, misses.direct))
+        if (ChannelPtr channel = try_login(r, id, direct, fd, misses, misses.direct))
             return channel;
     }
     if (!deadline.passed()) {

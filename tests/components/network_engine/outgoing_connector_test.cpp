@@ -22,6 +22,7 @@ namespace {
 
 const char *const REAL_HOST = "127.0.0.1";
 const char *const IMPOSTOR_HOST = "127.0.0.2";
+const char *const SILENT_HOST = "127.0.0.3";
 const QString PASSWORD = QStringLiteral("gecici12");
 
 // An announcement of id with host_port, sent from the given loopback address.
@@ -51,7 +52,8 @@ struct Host
     }
 };
 
-enum class Claim { Impostor, Real };
+// Silent: an address that accepts the connection and never says a word.
+enum class Claim { Impostor, Real, Silent };
 
 struct Case
 {
@@ -115,10 +117,27 @@ protected:
         if (relay)
             relay->stop();
         ::close(closed_relay);
+        if (silent >= 0)
+            ::close(silent);
+    }
+
+    // A socket on SILENT_HOST that listens and never accepts: connections wait in its backlog.
+    int silent_port()
+    {
+        silent = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        ::inet_pton(AF_INET, SILENT_HOST, &addr.sin_addr);
+        ::bind(silent, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(silent, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(silent, reinterpret_cast<sockaddr *>(&addr), &len);
+        return ntohs(addr.sin_port);
     }
 
     QTemporaryDir home;
     int closed_relay = -1;
+    int silent = -1;
     std::unique_ptr<AuditLogger> relay_audit;
     std::unique_ptr<R17RelayServer> relay;
     std::unique_ptr<Host> real;
@@ -136,6 +155,8 @@ TEST_P(OutgoingConnectorTest, TheDeviceThatAnswersMustHaveTheTypedId)
     for (const Claim claim : c.announced) {
         if (claim == Claim::Impostor)
             announce_from(IMPOSTOR_HOST, lan_port, id, impostor->port);
+        else if (claim == Claim::Silent)
+            announce_from(SILENT_HOST, lan_port, id, silent_port());
         else
             announce_from(REAL_HOST, lan_port, id, real->port);
         ++heard;
@@ -200,4 +221,6 @@ INSTANTIATE_TEST_SUITE_P(Claims, OutgoingConnectorTest,
         Case{"impostor alone, real host on the relay", {Claim::Impostor}, false, false, true, "", 1,
             true, true},
         Case{"pinned, impostor alone, real host on the relay", {Claim::Impostor}, false, true, true,
-            "", 0, true, true}));
+            "", 0, true, true},
+        Case{"silent claim, real host on the relay", {Claim::Silent}, false, false, true, "", 1,
+            false, true}));
