@@ -42,17 +42,29 @@ int end_of_difference(const std::uint8_t *a, const std::uint8_t *b, int from, in
     return i;
 }
 
-// The first and one past the last byte where two rows differ, widened into [lo, hi); the rows
-// are compared whole first, which is all a still row costs.
-void widen_by_row(
-    const std::uint8_t *a, const std::uint8_t *b, int length, int scale, int &lo, int &hi)
+// Widens [lo, hi) (picture pixels, scale of them a sample) by where two rows of length samples
+// differ. Only the parts outside the span so far are looked at, each compared whole first: a
+// still row costs one compare, and so does a row of a band already known to change throughout.
+void widen_by_row(const std::uint8_t *a, const std::uint8_t *b, int length, int scale, int &lo,
+    int &hi)
 {
-    if (std::memcmp(a, b, std::size_t(length)) == 0) {
+    if (lo >= hi) {
+        if (std::memcmp(a, b, std::size_t(length)) == 0) {
+            return;
+        }
+        const int first = first_difference(a, b, length);
+        lo = first * scale;
+        hi = end_of_difference(a, b, first, length) * scale;
         return;
     }
-    const int first = first_difference(a, b, length);
-    lo = std::min(lo, first * scale);
-    hi = std::max(hi, end_of_difference(a, b, first, length) * scale);
+    const int left = std::min(length, lo / scale);
+    const int right = std::min(length, (hi + scale - 1) / scale);
+    if (left > 0 && std::memcmp(a, b, std::size_t(left)) != 0) {
+        lo = first_difference(a, b, left) * scale;
+    }
+    if (right < length && std::memcmp(a + right, b + right, std::size_t(length - right)) != 0) {
+        hi = end_of_difference(a, b, right, length) * scale;
+    }
 }
 
 struct Plane
