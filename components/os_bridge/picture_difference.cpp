@@ -45,8 +45,8 @@ int end_of_difference(const std::uint8_t *a, const std::uint8_t *b, int from, in
 // Widens [lo, hi) (picture pixels, scale of them a sample) by where two rows of length samples
 // differ. Only the parts outside the span so far are looked at, each compared whole first: a
 // still row costs one compare, and so does a row of a band already known to change throughout.
-void widen_by_row(const std::uint8_t *a, const std::uint8_t *b, int length, int scale, int &lo,
-    int &hi)
+void widen_by_row(
+    const std::uint8_t *a, const std::uint8_t *b, int length, int scale, int &lo, int &hi)
 {
     if (lo >= hi) {
         if (std::memcmp(a, b, std::size_t(length)) == 0) {
