@@ -11,9 +11,9 @@
 
 namespace os_bridge {
 
-/// How many slice threads libx264 gets for a width x height stream at fps frames a second:
-/// one for up to 1080p at 30, more for more pixels a second, at most AV_THREAD_COUNT.
-int x264_threads_for(int width, int height, int fps);
+/// How many slice threads libx264 gets for a width x height stream: one up to 1280 x 720,
+/// AV_THREAD_COUNT above.
+int x264_threads_for(int width, int height);
 
 class H264Encoder
 {
