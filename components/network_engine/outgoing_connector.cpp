@@ -92,10 +92,10 @@ SecurityError wrong_device_error(const QString &wanted, const QString &answered)
 }
 
 // A TCP connection within the time-out, handed back as a blocking socket.
-int connect_tcp(const Endpoint &to)
+NativeSocket connect_tcp(const Endpoint &to)
 {
-    const int fd = connect_tcp_within(to.host, to.port, CONNECT_TIMEOUT_MS);
-    if (fd < 0)
+    const NativeSocket fd = connect_tcp_within(to.host, to.port, CONNECT_TIMEOUT_MS);
+    if (fd == socket_platform::NO_SOCKET)
         throw unreachable_error(to);
     return fd;
 }
@@ -128,10 +128,10 @@ struct IdLogin
     /// Set when the far side is not the device asked for, so another address may be tried.
     bool wrong_device = false;
 
-    ChannelPtr open(int fd);
+    ChannelPtr open(NativeSocket fd);
 };
 
-ChannelPtr IdLogin::open(int fd)
+ChannelPtr IdLogin::open(NativeSocket fd)
 {
     QString answered;
     ClientLoginOptions options = login_options(request);
@@ -170,7 +170,7 @@ ChannelPtr connect_by_id(const ConnectRequest &r, const QString &id)
     report(r, QStringLiteral("Cihaz aranıyor: %1").arg(format_device_id(id)));
     const QVector<Endpoint> direct = candidates(r, id);
     if (direct.isEmpty()) {
-        const int fd = connect_through_relay(r, id);
+        const NativeSocket fd = connect_through_relay(r, id);
         report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
         return IdLogin{r, id}.open(fd);
     }
@@ -178,8 +178,8 @@ ChannelPtr connect_by_id(const ConnectRequest &r, const QString &id)
     std::optional<SecurityError> unreachable;
     for (const Endpoint &to : direct) {
         report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
-        const int fd = connect_tcp_within(to.host, to.port, CONNECT_TIMEOUT_MS);
-        if (fd < 0) {
+        const NativeSocket fd = connect_tcp_within(to.host, to.port, CONNECT_TIMEOUT_MS);
+        if (fd == socket_platform::NO_SOCKET) {
             unreachable = unreachable_error(to);
             continue;
         }
@@ -242,7 +242,7 @@ ChannelPtr connect_to_remote_device(const ConnectRequest &r)
         } else {
             const Endpoint to = parse_address(r.target_input);
             report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
-            const int fd = connect_tcp(to);
+            const NativeSocket fd = connect_tcp(to);
             report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
             channel = open_client_channel(fd, login_options(noted));
         }

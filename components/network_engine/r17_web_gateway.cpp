@@ -1,8 +1,6 @@
 // The local web console on libmicrohttpd: one thread per connection, bounded in number, size
 // and time; every request goes through WebConsoleRouter.
-#include <arpa/inet.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
 
 #include "components/network_engine.h"
 #include "components/network_engine/web_console_router.h"
@@ -29,12 +27,7 @@ QString peer_ip_of(MHD_Connection *connection)
 {
     const MHD_ConnectionInfo *info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET)
-        return QString();
-    const auto *in = reinterpret_cast<const sockaddr_in *>(info->client_addr);
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-    return QString::fromLatin1(text);
+    return info ? socket_platform::ipv4_address_of(info->client_addr) : QString();
 }
 
 MHD_Result send_response(MHD_Connection *connection, const WebResponse &r)
@@ -122,14 +115,11 @@ MHD_Result R17WebGateway::State::on_request(void *cls, MHD_Connection *connectio
 
 MHD_Daemon *R17WebGateway::State::listen_on(int port)
 {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(quint16(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const socket_platform::Ipv4Address addr = socket_platform::loopback_address(port);
     return MHD_start_daemon(
         MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0, nullptr,
-        nullptr, &State::on_request, this, MHD_OPTION_SOCK_ADDR, &addr, MHD_OPTION_CONNECTION_LIMIT,
-        unsigned(MAX_CONNECTIONS), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        nullptr, &State::on_request, this, MHD_OPTION_SOCK_ADDR, addr.get(),
+        MHD_OPTION_CONNECTION_LIMIT, unsigned(MAX_CONNECTIONS), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         unsigned(MAX_CONNECTIONS / 2), MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_SECS,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY_BYTES, MHD_OPTION_NOTIFY_COMPLETED,
         &end_request, nullptr, MHD_OPTION_END);
