@@ -55,6 +55,8 @@ private:
 /// Ends both directions. A thread of this process blocked on s in receive(), send() or
 /// poll_sockets() returns at once; s stays open until closed, so its number is not reused.
 void shutdown_both(NativeSocket s) noexcept;
+/// Ends this side's sending: the peer reads the end of the stream and may still send.
+void shutdown_sending(NativeSocket s) noexcept;
 /// A second handle of the same socket (shutting either down shuts both), or NO_SOCKET.
 NativeSocket duplicate_socket(NativeSocket s);
 bool set_non_blocking(NativeSocket s, bool on);

@@ -34,6 +34,12 @@ void shutdown_both(NativeSocket s) noexcept
         ::shutdown(s, SHUT_RDWR);
 }
 
+void shutdown_sending(NativeSocket s) noexcept
+{
+    if (s != NO_SOCKET)
+        ::shutdown(s, SHUT_WR);
+}
+
 NativeSocket duplicate_socket(NativeSocket s)
 {
     return ::fcntl(s, F_DUPFD_CLOEXEC, 0);

@@ -137,6 +137,12 @@ void shutdown_both(NativeSocket s) noexcept
         ::CancelIoEx(reinterpret_cast<HANDLE>(m), nullptr);
 }
 
+void shutdown_sending(NativeSocket s) noexcept
+{
+    if (s != NO_SOCKET)
+        ::shutdown(s, SD_SEND);
+}
+
 NativeSocket duplicate_socket(NativeSocket s)
 {
     WSAPROTOCOL_INFOW info{};
