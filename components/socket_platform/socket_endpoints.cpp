@@ -128,7 +128,7 @@ Ipv4Address loopback_address(int port)
 
 QString ipv4_address_of(const sockaddr *address)
 {
-    if (!address || address->sa_family != AF_INET)
+    if (!address || address->sa_family != AF_INET || !start_up())
         return {};
     sockaddr_in in{};
     std::memcpy(&in, address, sizeof in);
