@@ -29,7 +29,9 @@ constexpr int POLL_SLICE_MS = 100;
 // process has shut the socket down, as Linux does. shutdown_both() therefore notes the socket
 // with its duplicates and cancels their pending I/O, and poll_sockets() waits in slices and
 // reports a noted socket as hung up. Only sockets shut down or duplicated are listed, until
-// they are closed.
+// they are closed. A socket of a library (duplicated to be shut down from here) is closed by
+// the library, so its entry may outlive it: a socket made here later under the same number
+// drops that entry first.
 struct Handles
 {
     bool shut = false;
@@ -45,6 +47,26 @@ std::shared_ptr<Handles> &handles_of(SOCKET s)
     if (!h)
         h = std::make_shared<Handles>(Handles{false, {s}});
     return h;
+}
+
+void forget(SOCKET s)
+{
+    const auto it = g_handles.find(s);
+    if (it == g_handles.end())
+        return;
+    std::vector<SOCKET> &members = it->second->members;
+    members.erase(std::remove(members.begin(), members.end(), s), members.end());
+    g_handles.erase(it);
+}
+
+// A socket just made under number s: nothing noted under that number is about it.
+SOCKET fresh(SOCKET s)
+{
+    if (s != INVALID_SOCKET) {
+        std::lock_guard<std::mutex> lock(g_handles_mutex);
+        forget(s);
+    }
+    return s;
 }
 
 bool shut_here(SOCKET s)
@@ -100,7 +122,7 @@ NativeSocket open_socket(int family, int type, int protocol)
 {
     if (!start_up())
         return NO_SOCKET;
-    const SOCKET s = ::WSASocketW(family, type, protocol, nullptr, 0, NOT_INHERITED);
+    const SOCKET s = fresh(::WSASocketW(family, type, protocol, nullptr, 0, NOT_INHERITED));
     return s == INVALID_SOCKET ? NO_SOCKET : s;
 }
 
@@ -110,12 +132,7 @@ void close_socket(NativeSocket s) noexcept
         return;
     {
         std::lock_guard<std::mutex> lock(g_handles_mutex);
-        const auto it = g_handles.find(s);
-        if (it != g_handles.end()) {
-            std::vector<SOCKET> &members = it->second->members;
-            members.erase(std::remove(members.begin(), members.end(), s), members.end());
-            g_handles.erase(it);
-        }
+        forget(s);
     }
     ::closesocket(s);
 }
@@ -153,6 +170,7 @@ NativeSocket duplicate_socket(NativeSocket s)
     if (copy == INVALID_SOCKET)
         return NO_SOCKET;
     std::lock_guard<std::mutex> lock(g_handles_mutex);
+    forget(copy);
     const std::shared_ptr<Handles> h = handles_of(s);
     h->members.push_back(copy);
     g_handles[copy] = h;
@@ -333,7 +351,7 @@ bool connect_within(NativeSocket s, const sockaddr *addr, socklen_t len, int tim
 NativeSocket accept_from(NativeSocket listener, sockaddr_storage &from)
 {
     int len = sizeof from;
-    const SOCKET s = ::accept(listener, reinterpret_cast<sockaddr *>(&from), &len);
+    const SOCKET s = fresh(::accept(listener, reinterpret_cast<sockaddr *>(&from), &len));
     if (s == INVALID_SOCKET)
         return NO_SOCKET;
     ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
