@@ -123,8 +123,9 @@ DxgiDuplicator::Frame DxgiDuplicator::wait(std::chrono::milliseconds timeout)
 DxgiDuplicator::Frame DxgiDuplicator::_take_frame(
     IDXGIResource *resource, const DXGI_OUTDUPL_FRAME_INFO &info)
 {
-    // Only the pointer moved: the desktop image is the one before.
-    if (info.LastPresentTime.QuadPart == 0) {
+    // Only the pointer moved: the desktop image is the one before (but a new duplication
+    // takes whatever image it gets first).
+    if (info.LastPresentTime.QuadPart == 0 && m_have_image) {
         return Frame::Unchanged;
     }
     ComPtr<ID3D11Texture2D> texture;

@@ -8,12 +8,12 @@ namespace os_bridge {
 
 namespace {
 
-// Copies are this many times what the last one cost apart, within the bounds below: a cheap
-// copy is looked at about as often as a fast stream sends frames, a slow one seldom enough to
-// leave the machine to its user.
-constexpr int COPY_COST_FACTOR = 6;
+// While the screen stands still, copies are this many times what the last one cost apart,
+// within the bounds below: a cheap copy is looked at about as often as a fast stream sends
+// frames, a slow one seldom enough to leave the machine to its user.
+constexpr int COPY_COST_FACTOR = 10;
 constexpr std::chrono::milliseconds SHORTEST_INTERVAL{10};
-constexpr std::chrono::milliseconds LONGEST_INTERVAL{100};
+constexpr std::chrono::milliseconds LONGEST_INTERVAL{150};
 
 bool same_area(const MonitorInfo &a, const MonitorInfo &b)
 {
@@ -34,11 +34,12 @@ void GdiScreenCopy::reopen()
         m_screen = nullptr;
     }
     m_have_copy = false;
+    m_changing = false;
 }
 
-bool GdiScreenCopy::_fresh(const MonitorInfo &monitor, Clock::time_point now) const
+bool GdiScreenCopy::_has_copy_of(const MonitorInfo &monitor) const
 {
-    return m_have_copy && same_area(monitor, m_copied_monitor) && now - m_copied < m_interval;
+    return m_have_copy && same_area(monitor, m_copied_monitor);
 }
 
 std::optional<bool> GdiScreenCopy::_copy(const MonitorInfo &monitor)
@@ -61,21 +62,24 @@ std::optional<bool> GdiScreenCopy::_copy(const MonitorInfo &monitor)
         reopen();
         return std::nullopt;
     }
-    m_interval = std::clamp<Clock::duration>(
+    m_still_interval = std::clamp<Clock::duration>(
         (finished - started) * COPY_COST_FACTOR, SHORTEST_INTERVAL, LONGEST_INTERVAL);
     const DibSurface &before = m_surfaces[m_latest];
-    const bool changed = !m_have_copy || !same_area(monitor, m_copied_monitor)
+    m_changing = !_has_copy_of(monitor)
         || std::memcmp(into.bits(), before.bits(), std::size_t(into.stride()) * into.height()) != 0;
     m_latest = 1 - m_latest;
     m_have_copy = true;
     m_copied_monitor = monitor;
     m_copied = finished;
-    return changed;
+    return m_changing;
 }
 
 const DibSurface *GdiScreenCopy::grab(const MonitorInfo &monitor)
 {
-    if (!_fresh(monitor, Clock::now()) && !_copy(monitor)) {
+    const bool unseen = _has_copy_of(monitor) && m_copied > m_grabbed;
+    m_grabbed = Clock::now();
+    m_reported = false;
+    if (!unseen && !_copy(monitor)) {
         return nullptr;
     }
     return &m_surfaces[m_latest];
@@ -84,8 +88,12 @@ const DibSurface *GdiScreenCopy::grab(const MonitorInfo &monitor)
 bool GdiScreenCopy::wait_for_change(const MonitorInfo &monitor, Clock::time_point deadline)
 {
     for (;;) {
+        if (m_changing && !m_reported && _has_copy_of(monitor)) {
+            m_reported = true;
+            return true;
+        }
         const auto now = Clock::now();
-        const auto next = _fresh(monitor, now) ? m_copied + m_interval : now;
+        const auto next = _has_copy_of(monitor) ? m_copied + m_still_interval : now;
         if (next >= deadline) {
             std::this_thread::sleep_until(deadline);
             return false;
@@ -98,6 +106,7 @@ bool GdiScreenCopy::wait_for_change(const MonitorInfo &monitor, Clock::time_poin
             return false;
         }
         if (*changed) {
+            m_reported = true;
             return true;
         }
     }

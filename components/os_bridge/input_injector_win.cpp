@@ -35,15 +35,6 @@ DesktopRect virtual_desktop()
         GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-INPUT mouse_input(DWORD flags, DWORD data = 0)
-{
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
-    input.mi.mouseData = data;
-    return input;
-}
-
 DWORD button_flag(MouseButton button, bool down)
 {
     switch (button) {
@@ -106,8 +97,9 @@ struct InputInjector::Impl
     {
         const DesktopRect area = virtual_desktop();
         const QPoint at = normalised_point(desktop_point(monitor, x, y, area), area);
-        INPUT input =
-            mouse_input(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK);
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK;
         input.mi.dx = at.x();
         input.mi.dy = at.y();
         return input;
@@ -172,7 +164,9 @@ void InputInjector::inject(const MouseAction &action)
     ThreadDpiAwareness dpi;
     Impl &d = *m_impl;
     d.desktop.follow();
-    std::vector<INPUT> inputs{d.move_to(action.x, action.y)};
+    // One event carries the position and the button or wheel, so the press lands where the
+    // pointer was sent even while the system is still moving it there.
+    INPUT input = d.move_to(action.x, action.y);
     switch (action.kind) {
     case MouseAction::Kind::Move:
         break;
@@ -180,19 +174,20 @@ void InputInjector::inject(const MouseAction &action)
     // The canvas sends down, up, dblclick, up for a double click: the dblclick is the second
     // press, and the up after it releases it.
     case MouseAction::Kind::DoubleClick:
-        inputs.push_back(mouse_input(button_flag(action.button, true)));
+        input.mi.dwFlags |= button_flag(action.button, true);
         break;
     case MouseAction::Kind::Up:
-        inputs.push_back(mouse_input(button_flag(action.button, false)));
+        input.mi.dwFlags |= button_flag(action.button, false);
         break;
     case MouseAction::Kind::Scroll:
         // Windows takes fine wheel steps as they come: 120 is one notch, as in the event.
         if (action.delta != 0) {
-            inputs.push_back(mouse_input(MOUSEEVENTF_WHEEL, DWORD(action.delta)));
+            input.mi.dwFlags |= MOUSEEVENTF_WHEEL;
+            input.mi.mouseData = DWORD(action.delta);
         }
         break;
     }
-    send(inputs);
+    SendInput(1, &input, sizeof(INPUT));
 }
 
 void InputInjector::inject(const KeyAction &action)

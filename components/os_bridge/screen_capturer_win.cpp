@@ -102,6 +102,14 @@ struct ScreenCapturer::Impl
         return true;
     }
 
+    // Duplication ended (session switch, secure desktop, mode change): a new one is tried on
+    // the next round, with the monitors read anew in case their modes changed.
+    void lost()
+    {
+        retry.ready();
+        monitors.clear();
+    }
+
     void try_duplication()
     {
         const auto now = Clock::now();
@@ -128,7 +136,7 @@ struct ScreenCapturer::Impl
             return frame_of(*picture, monitor.info);
         }
         if (!duplicator.is_open()) {
-            retry.ready(); // lost: a new duplication is tried on the next round
+            lost();
         }
         return std::nullopt;
     }
@@ -161,7 +169,7 @@ struct ScreenCapturer::Impl
         if (duplicator.is_open()) {
             const DxgiDuplicator::Frame frame = duplicator.wait(timeout);
             if (frame == DxgiDuplicator::Frame::Lost) {
-                retry.ready();
+                lost();
             }
             changed = frame != DxgiDuplicator::Frame::Unchanged;
         } else {

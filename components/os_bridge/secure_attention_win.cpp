@@ -9,6 +9,11 @@ namespace {
 // The service creates this auto-reset event and turns each setting of it into one sequence.
 constexpr wchar_t SAS_EVENT_NAME[] = L"Global\\Quorvel_SAS";
 
+QString failed_with(DWORD error)
+{
+    return QStringLiteral("Ctrl+Alt+Del gönderilemedi (Windows hata kodu %1).").arg(error);
+}
+
 } // namespace
 
 QString request_secure_attention()
@@ -24,13 +29,13 @@ QString request_secure_attention()
             return QStringLiteral("Ctrl+Alt+Del gönderilemedi: bunun için uygulamanın Quorvel "
                                   "hizmetiyle ya da yönetici olarak çalışması gerekir.");
         }
-        return QStringLiteral("Ctrl+Alt+Del gönderilemedi (Windows hata kodu %1).").arg(error);
+        return failed_with(error);
     }
     const bool set = SetEvent(event) != 0;
     const DWORD error = GetLastError();
     CloseHandle(event);
     if (!set) {
-        return QStringLiteral("Ctrl+Alt+Del gönderilemedi (Windows hata kodu %1).").arg(error);
+        return failed_with(error);
     }
     return {};
 }
