@@ -108,7 +108,8 @@ DirectoryListing list_directory_entries(const QString &path);
 
 // ---------------------------------------------------------------- host side
 
-/// One monitor of the local screen, in root-window pixels.
+/// One monitor of the local screen, in root-window pixels (on Windows: physical pixels of the
+/// virtual desktop, negative for a monitor left of or above the primary one).
 struct MonitorInfo
 {
     int index = 0; ///< the value a VideoConfig monitor_index names; the primary monitor is 0
@@ -159,7 +160,8 @@ public:
     bool wait_for_change(std::chrono::milliseconds timeout);
     /// Whether wait_for_change really waits for changes (else it reports one at once).
     bool tracks_changes() const;
-    /// Whether grabs go through shared memory (else the slower copying path).
+    /// Whether grabs take the fast path: shared memory with the X server, desktop duplication on
+    /// Windows (else the slower copying path).
     bool uses_shared_memory() const;
 
 private:
@@ -275,6 +277,9 @@ public:
 
     /// False when this platform or session offers no input injection; error() says why.
     bool available() const;
+    /// A Turkish text for the operator: why injection is unavailable, or why the last
+    /// Ctrl+Alt+Del could not be sent where that goes through a service (Windows); empty
+    /// otherwise.
     QString error() const;
     /// The monitor the operator sees; coordinates are taken relative to it and clamped into it.
     void set_monitor(const MonitorInfo &monitor);
