@@ -1,9 +1,7 @@
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
+#include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 
 namespace network_engine {
@@ -15,7 +13,7 @@ FileRootPolicy::FileRootPolicy(const QString &root)
     m_root = canonical.isEmpty() ? QDir::cleanPath(QFileInfo(root).absoluteFilePath()) : canonical;
     // What operators send lands here: only this user may list or read it, and a root made
     // earlier with the default umask is tightened as well.
-    ::chmod(QFile::encodeName(m_root).constData(), 0700);
+    crypto_protocol::restrict_to_owner(m_root);
 }
 
 QString FileRootPolicy::default_root()
