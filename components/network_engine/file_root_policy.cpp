@@ -31,7 +31,9 @@ std::optional<QString> FileRootPolicy::resolve(const QString &requested) const
 {
     QString req = requested.trimmed();
     req.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (req.contains(QChar(0)))
+    // Nothing else is looked at before the request is known to name a file: on Windows even
+    // asking whether \\server\share exists would open a connection to that machine.
+    if (req.contains(QChar(0)) || names_device_or_other_machine(req))
         return std::nullopt;
     if (req.isEmpty() || req == QLatin1String(".") || req == QLatin1String("/"))
         return m_root;

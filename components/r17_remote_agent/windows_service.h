@@ -29,6 +29,8 @@ public:
         bool starts_automatically = false;
         /// The command line the manager starts, as registered.
         QString command_line;
+        /// The account it runs as ("LocalSystem" for the system account).
+        QString account;
         unsigned long error = 0;
     };
 

@@ -60,6 +60,7 @@ bool query_config(SC_HANDLE service, WindowsService::Status *out)
         return false;
     out->starts_automatically = config->dwStartType == SERVICE_AUTO_START;
     out->command_line = QString::fromWCharArray(config->lpBinaryPathName);
+    out->account = QString::fromWCharArray(config->lpServiceStartName);
     return true;
 }
 
