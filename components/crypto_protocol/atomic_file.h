@@ -16,6 +16,8 @@ void write_private_file(const QString &path, const QByteArray &data);
 /// The file's bytes, or no value when it does not exist. Throws SecurityError when it
 /// exists but cannot be read.
 std::optional<QByteArray> read_private_file(const QString &path);
+/// How the system keeps such a file to its owner, in Turkish ("izin 0600" on POSIX).
+QString owner_only_rights_text();
 /// Renames a damaged file to "<path>.damaged-<UTC time>" and returns the new path, or an
 /// empty text when even that failed.
 QString move_aside(const QString &path);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "components/crypto_protocol.h"
+#include "components/crypto_protocol/atomic_file.h"
 
 namespace crypto_protocol {
 
@@ -77,6 +78,11 @@ bool sync_to_disk(QFile &file)
 bool replace_file(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString owner_only_rights_text()
+{
+    return QStringLiteral("izin 0600");
 }
 
 } // namespace crypto_protocol

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include "components/crypto_protocol.h"
+#include "components/crypto_protocol/atomic_file.h"
 
 namespace crypto_protocol {
 
@@ -193,6 +194,11 @@ bool replace_file(const QString &from, const QString &to)
 {
     return MoveFileExW(native(from).c_str(), native(to).c_str(),
         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+QString owner_only_rights_text()
+{
+    return QStringLiteral("erişim listesinde yalnızca bu hesap");
 }
 
 } // namespace crypto_protocol
