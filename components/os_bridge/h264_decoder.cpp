@@ -3,8 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <libyuv/convert_argb.h>
-
+#include "components/os_bridge/i420_sent_picture.h"
 #include "components/os_bridge/picture_difference.h"
 
 namespace os_bridge {
@@ -23,8 +22,7 @@ H264Decoder::H264Decoder()
     m_ctx.reset(avcodec_alloc_context3(codec));
     m_frame.reset(av_frame_alloc());
     m_packet.reset(av_packet_alloc());
-    m_previous.reset(av_frame_alloc());
-    if (!m_ctx || !m_frame || !m_packet || !m_previous) {
+    if (!m_ctx || !m_frame || !m_packet) {
         throw std::runtime_error("H.264 kod çözücüsü başlatılamadı.");
     }
     // One thread: frame threads would hold every picture back by a frame per thread, and with
@@ -51,9 +49,9 @@ bool H264Decoder::decode(const std::uint8_t *data, std::size_t size, int max_wid
     const bool ok = _usable(max_width, max_height);
     if (ok) {
         _convert(scaler, image);
-        // The decoder keeps the picture as its reference anyway; this only holds it longer.
-        av_frame_unref(m_previous.get());
-        av_frame_move_ref(m_previous.get(), m_frame.get());
+        // The decoder keeps the picture as its reference anyway; this only holds it longer,
+        // to compare the next one with.
+        m_last = std::make_shared<I420SentPicture>(*m_frame);
     } else {
         av_frame_unref(m_frame.get());
     }
@@ -100,28 +98,19 @@ bool H264Decoder::_usable(int max_width, int max_height) const
 void H264Decoder::_convert(DisplayScaler *scaler, DecodedImage &image) const
 {
     const AVFrame &f = *m_frame;
-    const bool full_range = f.format == AV_PIX_FMT_YUVJ420P;
     if (scaler != nullptr) {
-        const AVFrame &before = *m_previous;
-        const bool comparable = before.data[0] != nullptr && before.width == f.width
-            && before.height == f.height && before.format == f.format;
+        const AVFrame *before = m_last ? &m_last->frame() : nullptr;
+        const bool comparable = before != nullptr && before->width == f.width
+            && before->height == f.height && before->format == f.format;
         if (!comparable) {
             scaler->from_i420(_planes(f), nullptr, image);
             return;
         }
-        const QVector<QRect> changed = changed_blocks(_planes(before), _planes(f));
+        const QVector<QRect> changed = changed_blocks(_planes(*before), _planes(f));
         scaler->from_i420(_planes(f), &changed, image);
         return;
     }
-    image.width = f.width;
-    image.height = f.height;
-    image.bgrx = false;
-    image.rgb.resize(f.width * f.height * 3);
-    auto *rgb = reinterpret_cast<std::uint8_t *>(image.rgb.data());
-    // libyuv's "RAW" is R, G, B in memory order, which is what the caller wants.
-    const auto convert = full_range ? libyuv::J420ToRAW : libyuv::I420ToRAW;
-    convert(f.data[0], f.linesize[0], f.data[1], f.linesize[1], f.data[2], f.linesize[2], rgb,
-        f.width * 3, f.width, f.height);
+    I420SentPicture::convert(f, image);
 }
 
 } // namespace os_bridge

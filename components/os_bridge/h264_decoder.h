@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "components/os_bridge.h"
 #include "components/os_bridge/av_handles.h"
 #include "components/os_bridge/display_scaler.h"
+#include "components/os_bridge/i420_sent_picture.h"
 
 namespace os_bridge {
 
@@ -27,6 +29,9 @@ public:
 
     static bool available();
 
+    /// The picture of the last decode that succeeded, at the size it was sent; null before.
+    std::shared_ptr<const SentPicture> last_picture() const { return m_last; }
+
 private:
     bool _receive(const std::uint8_t *data, std::size_t size);
     bool _usable(int max_width, int max_height) const;
@@ -36,11 +41,10 @@ private:
 
     AvCodecContextPtr m_ctx;
     AvFramePtr m_frame;
-    // The picture before, held as a reference into the decoder's own pool of pictures (no
-    // copy), to find what the next one changed.
-    AvFramePtr m_previous;
     AvPacketPtr m_packet;
     std::vector<std::uint8_t> m_padded;
+    // Also the picture the next one is compared with, to find what it changed.
+    std::shared_ptr<const I420SentPicture> m_last;
 };
 
 } // namespace os_bridge
