@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/connect/connection_center_ui.h"
+#include "app/foundation/palette.h"
 #include "components/ui_components.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 QLabel *field_label(const QString &text)
 {
     auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #334155; font-size: 12.5px; font-weight: 700;"));
+    label->setStyleSheet(palette::qss("color: $text_strong; font-size: 12.5px; font-weight: 700;"));
     return label;
 }
 
@@ -32,7 +33,7 @@ QFrame *ConnectCard::build(ConnectionCenterUi &ui)
     r_vbox->addWidget(remote_eyebrow);
     auto *lbl_r_hdr = new QLabel(QStringLiteral("Bir bilgisayara bağlanın"));
     lbl_r_hdr->setWordWrap(true);
-    lbl_r_hdr->setStyleSheet(QStringLiteral("color: #0F172A; font-size: 17px; font-weight: 700;"));
+    lbl_r_hdr->setStyleSheet(palette::qss("color: $text; font-size: 17px; font-weight: 700;"));
     r_vbox->addWidget(lbl_r_hdr);
     auto *remote_help =
         new QLabel(QStringLiteral("Karşı bilgisayarın ID’sini girin ve erişim türünü seçin."));
@@ -94,7 +95,7 @@ void ConnectCard::_build_actions(QVBoxLayout *r_vbox, ConnectionCenterUi &ui)
     auto *verification_hint =
         new QLabel(QStringLiteral("İlk bağlantıda cihaz kimliğini karşı tarafla doğrulayın."));
     verification_hint->setWordWrap(true);
-    verification_hint->setStyleSheet(
-        QStringLiteral("background: #F0F9FF; color: #0369A1; border-radius: 8px; padding: 12px;"));
+    verification_hint->setStyleSheet(palette::qss(
+        "background: $info_soft; color: $info_dark; border-radius: 8px; padding: 12px;"));
     r_vbox->addWidget(verification_hint);
 }

@@ -14,8 +14,8 @@
 #include "app/connect/incoming_list.h"
 #include "app/connect/local_machine_settings.h"
 #include "app/connect/password_name_boxes.h"
+#include "app/foundation/runtime_error_hook.h"
 #include "app/shell/app_hub.h"
-#include "app/startup/runtime_error_hook.h"
 #include "components/crypto_protocol.h"
 
 namespace {

@@ -8,15 +8,16 @@
 #include <QVBoxLayout>
 
 #include "app/connect/connection_center_ui.h"
+#include "app/foundation/palette.h"
 
 namespace {
 
-const char *const TITLE_STYLE = "color: #475569; font-size: 12px; font-weight: 700;";
+const char *const TITLE_STYLE = "color: $text_secondary; font-size: 12px; font-weight: 700;";
 
 QLabel *title_label(const QString &text)
 {
     auto *label = new QLabel(text);
-    label->setStyleSheet(QString::fromLatin1(TITLE_STYLE));
+    label->setStyleSheet(palette::qss(TITLE_STYLE));
     return label;
 }
 
@@ -54,9 +55,9 @@ void PasswordNameBoxes::_build_session_password_box(
     ui.inp_my_session_pwd->setMinimumHeight(40);
     ui.inp_my_session_pwd->setCursorPosition(0);
     ui.inp_my_session_pwd->setStyleSheet(
-        QStringLiteral("font-family: 'Roboto Mono', 'Consolas', monospace; font-size: 18px; "
-                       "font-weight: 700; color: #0284C7; background: #FFFFFF; "
-                       "border: 1px solid #CBD5E1; border-radius: 8px; padding: 4px 12px;"));
+        palette::qss("font-family: 'Roboto Mono', 'Consolas', monospace; font-size: 18px; "
+                     "font-weight: 700; color: $info; background: $surface; "
+                     "border: 1px solid $line_strong; border-radius: 8px; padding: 4px 12px;"));
     ui.inp_my_session_pwd->setToolTip(
         QStringLiteral("Tek seferlik bağlantılar için kullanılan geçici şifre"));
     ui.btn_regen_pwd = new QPushButton(QStringLiteral("Yenile"));
@@ -107,8 +108,7 @@ void PasswordNameBoxes::_build_unattended_box(QVBoxLayout *l_vbox, ConnectionCen
     ub_top->setSpacing(12);
     auto *lbl_unatt = new QLabel(QStringLiteral("Sabit Şifre (Sürekli Erişim)"));
     lbl_unatt->setWordWrap(true);
-    lbl_unatt->setStyleSheet(
-        QStringLiteral("color: #15803D; font-size: 12.5px; font-weight: 700;"));
+    lbl_unatt->setStyleSheet(palette::qss("color: $accent; font-size: 12.5px; font-weight: 700;"));
     ub_top->addWidget(lbl_unatt, 1);
     ui.btn_toggle_unatt_panel = new QPushButton(QStringLiteral("Ayarla"));
     ui.btn_toggle_unatt_panel->setCheckable(true);

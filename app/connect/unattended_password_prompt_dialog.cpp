@@ -10,7 +10,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/startup/global_light_stylesheet.h"
+#include "app/foundation/global_light_stylesheet.h"
+#include "app/foundation/palette.h"
 #include "components/crypto_protocol.h"
 #include "components/ui_components.h"
 
@@ -22,7 +23,7 @@ QLabel *plain_label(const QString &text, const char *style)
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QString::fromLatin1(style));
+    label->setStyleSheet(palette::qss(style));
     return label;
 }
 
@@ -34,7 +35,7 @@ UnattendedPasswordPromptDialog::UnattendedPasswordPromptDialog(const QString &ma
 {
     setWindowTitle(QStringLiteral("◆ Gözetimsiz Erişim Parolası Sor — Şifreli Bağlantı"));
     resize(540, 340);
-    setStyleSheet(QString::fromUtf8(GLOBAL_LIGHT_STYLESHEET));
+    setStyleSheet(GLOBAL_LIGHT_STYLESHEET());
 
     auto *content = new QWidget;
     auto *outer = new QVBoxLayout(this);
@@ -58,14 +59,14 @@ QWidget *UnattendedPasswordPromptDialog::build_card(
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->addWidget(plain_label(QStringLiteral("▸ Bağlanılacak Makine: ") + machine_name,
-        "color: #15803D; font-size: 16px; font-weight: 700;"));
+        "color: $accent; font-size: 16px; font-weight: 700;"));
     const QString shown_id =
         device_id.isEmpty() ? QStringLiteral("-") : crypto_protocol::format_device_id(device_id);
     layout->addWidget(plain_label(QStringLiteral("Cihaz ID: ") + shown_id
             + QStringLiteral("   |   Adres: ") + endpoint_str
             + QStringLiteral("\nKarşı makinede oluşturduğunuz Gözetimsiz Erişim Parolasını (veya "
                              "anlık oturum parolasını) girin:"),
-        "color: #166534; font-size: 12px;"));
+        "color: $accent_dark; font-size: 12px;"));
     return card;
 }
 

@@ -10,11 +10,12 @@
 #include "app/directory/directory_log.h"
 #include "app/directory/quick_access_cards.h"
 #include "app/directory/tcp_reachability_probe.h"
+#include "app/foundation/palette.h"
+#include "app/foundation/runtime_error_hook.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/table_columns.h"
-#include "app/startup/runtime_error_hook.h"
 #include "components/ui_components.h"
 
 Q_LOGGING_CATEGORY(lc_directory, "qv.directory")
@@ -76,7 +77,7 @@ void DirectoryPage::_build_tab_contacts_list()
     m_ui.lbl_list_title->setTextFormat(Qt::PlainText);
     m_ui.lbl_list_title->setWordWrap(true);
     m_ui.lbl_list_title->setStyleSheet(
-        QStringLiteral("color: #15803D; font-size: 15px; font-weight: 700;"));
+        palette::qss("color: $accent; font-size: 15px; font-weight: 700;"));
     tb_row1->addWidget(m_ui.lbl_list_title, 1);
     m_ui.btn_scan_lan = action_button(QStringLiteral("LAN ve Durumları Yenile"), nullptr,
         QStringLiteral("Yerel ağdaki ve kayıtlı listedeki bilgisayarların çevrimiçi durumunu "

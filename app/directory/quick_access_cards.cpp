@@ -6,7 +6,8 @@
 #include <QPushButton>
 
 #include "app/directory/contact_endpoint.h"
-#include "app/startup/runtime_error_hook.h"
+#include "app/foundation/palette.h"
+#include "app/foundation/runtime_error_hook.h"
 
 using crypto_protocol::OrderedRecord;
 
@@ -53,10 +54,10 @@ QFrame *card(const OrderedRecord &r, int bound_port, const QuickAccessCards::Act
     auto *info_v = new QVBoxLayout;
     info_v->setSpacing(2);
     info_v->addWidget(
-        plain_label(name, QStringLiteral("color: #0F172A; font-size: 13.5px; font-weight: 700;")));
+        plain_label(name, palette::qss("color: $text; font-size: 13.5px; font-weight: 700;")));
     info_v->addWidget(plain_label(where + QStringLiteral("  •  ") + os,
-        QStringLiteral("font-family: 'Roboto Mono', 'Consolas', monospace; color: #475569; "
-                       "font-size: 12px;")));
+        palette::qss("font-family: 'Roboto Mono', 'Consolas', monospace; color: $text_secondary; "
+                     "font-size: 12px;")));
     h->addLayout(info_v, 1);
     auto *btn_qc = new QPushButton(QStringLiteral("Hızlı Bağlan"));
     btn_qc->setObjectName(QStringLiteral("PrimaryBtn"));

@@ -5,6 +5,7 @@
 #include <QTextEdit>
 #include <QTime>
 
+#include "app/foundation/palette.h"
 #include "app/panel/panel_text.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/session_messages.h"
@@ -26,7 +27,7 @@ void RemoteSessionWidget::_send_chat_message()
     if (const std::optional<QString> error =
             _send(crypto_protocol::MSG_CHAT, msg::chat_message(m_local_name, text, time))) {
         append_rich_paragraph(m_ui.txt_chat_history,
-            QStringLiteral("<span style='color:#B91C1C;'>Mesaj gönderilemedi: ")
+            palette::qss("<span style='color:$danger_dark;'>Mesaj gönderilemedi: ")
                 + error->toHtmlEscaped() + QStringLiteral("</span>"));
         return;
     }
@@ -39,7 +40,7 @@ void RemoteSessionWidget::_on_chat_received(
     const QString &sender, const QString &text, const QString &ts)
 {
     append_rich_paragraph(m_ui.txt_chat_history,
-        QStringLiteral("<span style='color:#15803D;'><b>[") + ts.toHtmlEscaped()
+        palette::qss("<span style='color:$accent;'><b>[") + ts.toHtmlEscaped()
             + QStringLiteral("] ") + sender.toHtmlEscaped() + QStringLiteral(":</b></span> ")
             + text.toHtmlEscaped());
 }

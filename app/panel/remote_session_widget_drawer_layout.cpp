@@ -9,13 +9,14 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/foundation/palette.h"
 #include "app/panel/remote_session_widget.h"
 #include "components/ui_components.h"
 
 namespace {
 
-const QString GREEN_TITLE = QStringLiteral("color: #15803D; font-weight: 700; font-size: 13px;");
-const QString BLUE_TITLE = QStringLiteral("color: #0284C7; font-weight: 700; font-size: 13px;");
+const QString GREEN_TITLE = palette::qss("color: $accent; font-weight: 700; font-size: 13px;");
+const QString BLUE_TITLE = palette::qss("color: $info; font-weight: 700; font-size: 13px;");
 
 QLabel *make_label(const QString &text, const QString &style, bool word_wrap)
 {
@@ -113,8 +114,8 @@ QWidget *RemoteSessionWidget::_build_system_page()
 
     // The peer's host name, user and OS land here: plain text, never markup.
     m_ui.lbl_telemetry = make_label(QStringLiteral("Karşı sistem bilgileri alınıyor..."),
-        QStringLiteral("background-color: #F8FAFC; border: 1px solid #E2E8F0; "
-                       "border-radius: 8px; padding: 10px; font-size: 12px;"),
+        palette::qss("background-color: $surface_subtle; border: 1px solid $line; "
+                     "border-radius: 8px; padding: 10px; font-size: 12px;"),
         true);
     m_ui.lbl_telemetry->setTextFormat(Qt::PlainText);
     layout->addWidget(m_ui.lbl_telemetry);

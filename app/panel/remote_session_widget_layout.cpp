@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/foundation/palette.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "components/ui_components.h"
@@ -62,8 +63,8 @@ void RemoteSessionWidget::_build_toolbar()
 
     m_ui.lbl_stats = new QLabel(QStringLiteral("Bağlı | -- FPS"));
     m_ui.lbl_stats->setToolTip(QStringLiteral("Ekran çözünürlüğü ve saniyedeki kare hızı (FPS)"));
-    m_ui.lbl_stats->setStyleSheet(QStringLiteral(
-        "background-color: #ECFDF5; color: #15803D; border: 1px solid #86EFAC; "
+    m_ui.lbl_stats->setStyleSheet(palette::qss(
+        "background-color: $accent_soft; color: $accent; border: 1px solid $accent_line; "
         "border-radius: 6px; padding: 4px 10px; font-weight: 700; font-size: 12px;"));
     flow->addWidget(m_ui.lbl_stats);
 

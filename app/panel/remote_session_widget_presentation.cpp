@@ -7,10 +7,10 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include "app/foundation/global_light_stylesheet.h"
 #include "app/panel/detached_session_window.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
-#include "app/startup/global_light_stylesheet.h"
 #include "components/ui_components.h"
 
 void RemoteSessionWidget::_toggle_detach_window()
@@ -31,7 +31,7 @@ DetachedSessionWindow *RemoteSessionWidget::_detach()
         + QStringLiteral(" (") + crypto_protocol::format_device_id(m_channel->peer_device_id())
         + QStringLiteral(") [Şifreli Oturum]"));
     window->resize(1180, 760);
-    window->setStyleSheet(QString::fromUtf8(GLOBAL_LIGHT_STYLESHEET));
+    window->setStyleSheet(GLOBAL_LIGHT_STYLESHEET());
     m_detached_window = window;
     m_ui.btn_detach->setText(QStringLiteral("Ana Pencereye Al"));
     // The main window rebuilds its sessions page here, while the panel is still one of its

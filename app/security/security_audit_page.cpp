@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/foundation/palette.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/host_access_choice.h"
 #include "app/shell/host_service.h"
@@ -59,7 +60,7 @@ QFrame *SecurityAuditPage::_build_policy_card()
 
     auto *lbl_sec = new QLabel(QStringLiteral("Gelen Bağlantı İzinleri ve Güvenlik Ayarları"));
     lbl_sec->setWordWrap(true);
-    lbl_sec->setStyleSheet(QStringLiteral("color: #15803D; font-weight: 700; font-size: 14px;"));
+    lbl_sec->setStyleSheet(palette::qss("color: $accent; font-weight: 700; font-size: 14px;"));
     tv->addWidget(lbl_sec, 0, 0, 1, 3);
 
     auto *access_field = new QWidget;
@@ -123,7 +124,7 @@ QFrame *SecurityAuditPage::_build_audit_card()
     auto *hdr_row = new ui_components::FlowLayout;
     hdr_row->setContentsMargins(0, 0, 0, 0);
     auto *lbl_aud = new QLabel(QStringLiteral("Bağlantı Geçmişi ve Kayıtlar"));
-    lbl_aud->setStyleSheet(QStringLiteral("color: #0284C7; font-size: 15px; font-weight: 700;"));
+    lbl_aud->setStyleSheet(palette::qss("color: $info; font-size: 15px; font-weight: 700;"));
     hdr_row->addWidget(lbl_aud);
     m_ui.btn_ref_audit = new QPushButton(QStringLiteral("Kayıtları Yenile"));
     m_ui.btn_ref_audit->setToolTip(QStringLiteral("Güvenlik günlüklerini yenile"));

@@ -13,13 +13,14 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/foundation/app_constants.h"
+#include "app/foundation/palette.h"
+#include "app/foundation/runtime_error_hook.h"
 #include "app/security/component_agent_tools.h"
 #include "app/security/package_form.h"
 #include "app/security/web_console_control.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/relay_service.h"
-#include "app/startup/app_constants.h"
-#include "app/startup/runtime_error_hook.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 
@@ -102,12 +103,12 @@ void SetupPage::_build_tab_agent_builder()
 QFrame *SetupPage::_build_package_card()
 {
     QVBoxLayout *bv = nullptr;
-    QFrame *builder_card =
-        make_titled_card(&bv, QStringLiteral("Karşı bilgisayar için kurulum paketi"), "#15803D");
+    QFrame *builder_card = make_titled_card(
+        &bv, QStringLiteral("Karşı bilgisayar için kurulum paketi"), palette::ACCENT);
     bv->addWidget(make_label(QStringLiteral("Karşı bilgisayarın kurulum paketini hazırlayın. "
                                             "Kullanıcı oturumunda otomatik başlangıç ve "
                                             "gözetimsiz erişimi ayrıca yapılandırın."),
-        QStringLiteral("color: #475569;")));
+        palette::qss("color: $text_secondary;")));
 
     auto *b_form = new QFormLayout;
     b_form->setSpacing(10);
@@ -161,10 +162,11 @@ QFrame *SetupPage::_build_service_card()
 {
     QVBoxLayout *sv = nullptr;
     QFrame *service_card = make_titled_card(
-        &sv, QStringLiteral("Bu Bilgisayarda Otomatik Başlangıç Servisi"), "#0284C7");
+        &sv, QStringLiteral("Bu Bilgisayarda Otomatik Başlangıç Servisi"), palette::INFO);
     m_ui.lbl_autostart_status = make_label(QString(),
-        QStringLiteral("background-color: #ECFDF5; color: #15803D; border: 1px solid #86EFAC; "
-                       "border-radius: 6px; padding: 10px; font-weight: 700;"));
+        palette::qss(
+            "background-color: $accent_soft; color: $accent; border: 1px solid $accent_line; "
+            "border-radius: 6px; padding: 10px; font-weight: 700;"));
     _set_autostart_status(m_tools->check_local_autostart_status().second);
     sv->addWidget(m_ui.lbl_autostart_status);
     m_ui.btn_inst_srv =
@@ -194,14 +196,14 @@ QFrame *SetupPage::_build_web_console_card()
     const QString port = QString::number(m_hub.web_port());
     const QString web_url = QStringLiteral("http://127.0.0.1:") + port;
     wv->addWidget(make_label(QStringLiteral("★ HTML5 Web Konsolu (İsteğe Bağlı)"),
-        QStringLiteral("color: #15803D; font-weight: 700; font-size: 14px;")));
+        palette::qss("color: $accent; font-weight: 700; font-size: 14px;")));
     m_ui.lbl_web_status = make_label(
         QStringLiteral("Güvenlik gereği yerel HTML5 Web Konsolu varsayılan olarak kapalıdır.\n"
                        "Aşağıdaki kutucuğu işaretleyerek ")
             + web_url
             + QStringLiteral(" adresinde 256-bit oturum jetonlu Web Konsolunu "
                              "açabilirsiniz."),
-        QStringLiteral("color: #166534;"));
+        palette::qss("color: $accent_dark;"));
     wv->addWidget(m_ui.lbl_web_status);
     m_ui.chk_enable_web_gateway =
         new QCheckBox(QStringLiteral("Yerel HTML5 Web Konsolunu Etkinleştir (127.0.0.1:") + port

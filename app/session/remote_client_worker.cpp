@@ -5,9 +5,9 @@
 
 #include <QTime>
 
+#include "app/foundation/runtime_error_hook.h"
 #include "app/session/bridge_frame_decoder.h"
 #include "app/session/session_messages.h"
-#include "app/startup/runtime_error_hook.h"
 
 using namespace crypto_protocol;
 namespace msg = session_messages;

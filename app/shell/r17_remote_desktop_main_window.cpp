@@ -10,6 +10,8 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 
+#include "app/foundation/app_constants.h"
+#include "app/foundation/global_light_stylesheet.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/remote_client_worker.h"
 #include "app/shell/engine_service_factory.h"
@@ -29,8 +31,6 @@
 #include "app/shell/status_ticker.h"
 #include "app/shell/table_columns.h"
 #include "app/shell/tray_controller.h"
-#include "app/startup/app_constants.h"
-#include "app/startup/global_light_stylesheet.h"
 
 R17RemoteDesktopMainWindow::R17RemoteDesktopMainWindow(
     std::unique_ptr<ServiceFactory> services, std::unique_ptr<PageFactory> pages)
@@ -95,7 +95,7 @@ void R17RemoteDesktopMainWindow::_set_up_window()
         QDir(BASE_DIR()).filePath(QStringLiteral("r17-remote-desktop_icon.png"));
     if (QFileInfo::exists(icon_path))
         setWindowIcon(QIcon(icon_path));
-    setStyleSheet(QString::fromUtf8(GLOBAL_LIGHT_STYLESHEET));
+    setStyleSheet(GLOBAL_LIGHT_STYLESHEET());
 }
 
 void R17RemoteDesktopMainWindow::_build_main_ui()

@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "app/foundation/palette.h"
 #include "app/shell/local_access_ui.h"
 #include "app/shell/service_factory.h"
 #include "app/shell/shell_services.h"
@@ -108,8 +109,8 @@ void StatusTicker::_show_access(const ServiceView &view)
     badge->setStyleSheet(
         QStringLiteral("background: %1; color: %2; border-radius: 6px; "
                        "padding: 4px 8px; font-size: 11px;")
-            .arg(view.ready ? QStringLiteral("#ECFDF5") : QStringLiteral("#F1F5F9"),
-                view.ready ? QStringLiteral("#15803D") : QStringLiteral("#64748B")));
+            .arg(QLatin1String(view.ready ? palette::ACCENT_SOFT : palette::SURFACE_HOVER),
+                QLatin1String(view.ready ? palette::ACCENT : palette::TEXT_MUTED)));
 }
 
 void StatusTicker::_fill_incoming(const QMap<QString, HostService::SessionInfo> &incoming)

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 
-#include "app/startup/app_constants.h"
+#include "app/foundation/app_constants.h"
 
 QStringList FontRegistrar::register_fonts(const QStringList &folders, const AddFont &add_font)
 {

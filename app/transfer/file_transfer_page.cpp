@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/foundation/palette.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/remote_client_worker.h"
 #include "app/shell/app_hub.h"
@@ -72,7 +73,7 @@ QFrame *FileTransferPage::_build_session_bar()
     auto *tb = new ui_components::FlowLayout(top_bar);
     tb->setContentsMargins(16, 16, 16, 16);
     auto *lbl_ft = new QLabel(QStringLiteral("Bağlı bilgisayar"));
-    lbl_ft->setStyleSheet(QStringLiteral("color: #15803D; font-weight: 700;"));
+    lbl_ft->setStyleSheet(palette::qss("color: $accent; font-weight: 700;"));
     tb->addWidget(lbl_ft);
     m_ui.cmb_file_session = new ui_components::ContentComboBox;
     m_ui.cmb_file_session->setToolTip(
@@ -95,7 +96,7 @@ QFrame *FileTransferPage::_build_local_card()
     auto *lv = new QVBoxLayout(local_card);
     lv->setContentsMargins(14, 14, 14, 14);
     lv->setSpacing(8);
-    lv->addWidget(make_title(QStringLiteral("Bu bilgisayar"), QStringLiteral("#0284C7")));
+    lv->addWidget(make_title(QStringLiteral("Bu bilgisayar"), QLatin1String(palette::INFO)));
     auto *loc_nav = new QHBoxLayout;
     m_ui.inp_local_path = new QLineEdit(m_current_local_dir);
     connect(m_ui.inp_local_path, &QLineEdit::returnPressed, this, [this] {
@@ -115,7 +116,7 @@ QFrame *FileTransferPage::_build_local_card()
     m_ui.local_files_error = new QLabel;
     m_ui.local_files_error->setTextFormat(Qt::PlainText);
     m_ui.local_files_error->setWordWrap(true);
-    m_ui.local_files_error->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_ui.local_files_error->setStyleSheet(palette::qss("color: $danger;"));
     m_ui.local_files_error->hide();
     lv->addWidget(m_ui.local_files_error);
     m_ui.btn_file_upload = make_button(QStringLiteral("Seçili dosyayı gönder"),
@@ -135,7 +136,7 @@ QFrame *FileTransferPage::_build_remote_card()
     auto *rv = new QVBoxLayout(remote_card);
     rv->setContentsMargins(14, 14, 14, 14);
     rv->setSpacing(8);
-    rv->addWidget(make_title(QStringLiteral("Karşı bilgisayar"), QStringLiteral("#15803D")));
+    rv->addWidget(make_title(QStringLiteral("Karşı bilgisayar"), QLatin1String(palette::ACCENT)));
     auto *rem_nav = new QHBoxLayout;
     m_ui.inp_remote_path = new QLineEdit;
     m_ui.inp_remote_path->setPlaceholderText(
@@ -156,7 +157,7 @@ QFrame *FileTransferPage::_build_remote_card()
     m_ui.remote_files_empty = new QLabel(no_session_text());
     m_ui.remote_files_empty->setAlignment(Qt::AlignCenter);
     m_ui.remote_files_empty->setWordWrap(true);
-    m_ui.remote_files_empty->setStyleSheet(QStringLiteral("color: #64748B; padding: 24px;"));
+    m_ui.remote_files_empty->setStyleSheet(palette::qss("color: $text_muted; padding: 24px;"));
     rv->addWidget(m_ui.remote_files_empty, 1);
     auto *rem_btns = new ui_components::FlowLayout;
     rem_btns->setContentsMargins(0, 0, 0, 0);

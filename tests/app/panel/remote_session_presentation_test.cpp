@@ -12,10 +12,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/foundation/global_light_stylesheet.h"
 #include "app/panel/detached_session_window.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
-#include "app/startup/global_light_stylesheet.h"
 #include "tests/app/panel/panel_harness.h"
 
 class RemoteSessionPresentationTest : public QObject
@@ -103,7 +103,7 @@ void RemoteSessionPresentationTest::detach_and_dock_by_button()
     QCOMPARE(
         window->windowTitle(), QStringLiteral("Quorvel — Ayşe PC (129 453 341) [Şifreli Oturum]"));
     QCOMPARE(window->size(), QSize(1180, 760));
-    QCOMPARE(window->styleSheet(), QString::fromUtf8(GLOBAL_LIGHT_STYLESHEET));
+    QCOMPARE(window->styleSheet(), GLOBAL_LIGHT_STYLESHEET());
     QCOMPARE(window->centralWidget(), static_cast<QWidget *>(h.panel.data()));
     QVERIFY(window->isVisible());
     QVERIFY(!window->isFullScreen());

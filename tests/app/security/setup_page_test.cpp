@@ -12,10 +12,10 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "app/foundation/runtime_error_hook.h"
 #include "app/security/agent_tools.h"
 #include "app/security/setup_page.h"
 #include "app/shell/relay_service.h"
-#include "app/startup/runtime_error_hook.h"
 #include "components/crypto_protocol.h"
 #include "tests/app/connect/connect_hub_fixture.h"
 #include "tests/app/connect/modal_answerer.h"

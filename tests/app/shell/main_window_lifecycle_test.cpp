@@ -6,10 +6,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/foundation/app_constants.h"
 #include "app/shell/sessions_page.h"
 #include "app/shell/status_ticker.h"
 #include "app/shell/tray_controller.h"
-#include "app/startup/app_constants.h"
 #include "app/startup/default_page_factory.h"
 #include "tests/app/shell/shell_harness.h"
 
