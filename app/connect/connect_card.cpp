@@ -12,12 +12,7 @@
 
 namespace {
 
-QLabel *field_label(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setStyleSheet(palette::qss("color: $text_strong; font-size: 12.5px; font-weight: 700;"));
-    return label;
-}
+const char FIELD_STYLE[] = "color: $text_strong; font-size: 12.5px; font-weight: 700;";
 
 } // namespace
 
@@ -48,7 +43,8 @@ QFrame *ConnectCard::build(ConnectionCenterUi &ui)
 
 void ConnectCard::_build_fields(QVBoxLayout *r_vbox, ConnectionCenterUi &ui)
 {
-    r_vbox->addWidget(field_label(QStringLiteral("Karşı Cihaz ID")));
+    r_vbox->addWidget(ui_components::make_label(
+        QStringLiteral("Karşı Cihaz ID"), ui_components::StyleSheet(palette::qss(FIELD_STYLE))));
     ui.inp_target_id = new QLineEdit;
     ui.inp_target_id->setMinimumHeight(44);
     ui.inp_target_id->setPlaceholderText(QStringLiteral("Cihaz ID veya IP:port"));
@@ -59,7 +55,8 @@ void ConnectCard::_build_fields(QVBoxLayout *r_vbox, ConnectionCenterUi &ui)
         QStringLiteral("Bağlanılacak bilgisayarın 9 haneli Cihaz ID numarası"));
     r_vbox->addWidget(ui.inp_target_id);
 
-    r_vbox->addWidget(field_label(QStringLiteral("Bağlantı parolası")));
+    r_vbox->addWidget(ui_components::make_label(
+        QStringLiteral("Bağlantı parolası"), ui_components::StyleSheet(palette::qss(FIELD_STYLE))));
     ui.inp_target_pwd = new QLineEdit;
     ui.inp_target_pwd->setEchoMode(QLineEdit::Password);
     ui.inp_target_pwd->setMinimumHeight(42);
@@ -69,7 +66,8 @@ void ConnectCard::_build_fields(QVBoxLayout *r_vbox, ConnectionCenterUi &ui)
     ui.inp_target_pwd->setToolTip(QStringLiteral("Karşı bilgisayarın geçici veya sabit şifresi"));
     r_vbox->addWidget(ui.inp_target_pwd);
 
-    r_vbox->addWidget(field_label(QStringLiteral("Bağlantı Modu")));
+    r_vbox->addWidget(ui_components::make_label(
+        QStringLiteral("Bağlantı Modu"), ui_components::StyleSheet(palette::qss(FIELD_STYLE))));
     ui.cmb_connect_mode = new ui_components::ContentComboBox;
     ui.cmb_connect_mode->addItem(
         QStringLiteral("Uzak Masaüstü (Tam Kontrol)"), QStringLiteral("full"));

@@ -9,27 +9,11 @@
 
 #include "app/connect/connection_center_ui.h"
 #include "app/foundation/palette.h"
+#include "components/ui_components.h"
 
 namespace {
 
 const char *const TITLE_STYLE = "color: $text_secondary; font-size: 12px; font-weight: 700;";
-
-QLabel *title_label(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setStyleSheet(palette::qss(TITLE_STYLE));
-    return label;
-}
-
-QFrame *subtle_box(QVBoxLayout *&column, int top, int bottom, int spacing)
-{
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("SubtleBox"));
-    column = new QVBoxLayout(box);
-    column->setContentsMargins(14, top, 14, bottom);
-    column->setSpacing(spacing);
-    return box;
-}
 
 } // namespace
 
@@ -45,8 +29,11 @@ void PasswordNameBoxes::_build_session_password_box(
     QVBoxLayout *l_vbox, ConnectionCenterUi &ui, const QString &session_password)
 {
     QVBoxLayout *pwd_v = nullptr;
-    ui.local_password_box = subtle_box(pwd_v, 10, 12, 6);
-    pwd_v->addWidget(title_label(QStringLiteral("Geçici Şifre")));
+    ui.local_password_box =
+        ui_components::make_card(ui_components::CardLook::Subtle, QMargins(14, 10, 14, 12), &pwd_v);
+    pwd_v->setSpacing(6);
+    pwd_v->addWidget(ui_components::make_label(
+        QStringLiteral("Geçici Şifre"), ui_components::StyleSheet(palette::qss(TITLE_STYLE))));
     auto *pwd_inp_row = new QHBoxLayout;
     pwd_inp_row->setSpacing(10);
     ui.inp_my_session_pwd = new QLineEdit(session_password);
@@ -83,8 +70,11 @@ void PasswordNameBoxes::_build_name_box(
     QVBoxLayout *l_vbox, ConnectionCenterUi &ui, const QString &device_name)
 {
     QVBoxLayout *meta_v = nullptr;
-    QFrame *meta_box = subtle_box(meta_v, 10, 10, 6);
-    meta_v->addWidget(title_label(QStringLiteral("Bilgisayar Adı")));
+    QFrame *meta_box = ui_components::make_card(
+        ui_components::CardLook::Subtle, QMargins(14, 10, 14, 10), &meta_v);
+    meta_v->setSpacing(6);
+    meta_v->addWidget(ui_components::make_label(
+        QStringLiteral("Bilgisayar Adı"), ui_components::StyleSheet(palette::qss(TITLE_STYLE))));
     auto *my_name_row = new QHBoxLayout;
     my_name_row->setSpacing(12);
     ui.inp_my_device_name = new QLineEdit(device_name);
@@ -103,7 +93,9 @@ void PasswordNameBoxes::_build_name_box(
 void PasswordNameBoxes::_build_unattended_box(QVBoxLayout *l_vbox, ConnectionCenterUi &ui)
 {
     QVBoxLayout *ub_v = nullptr;
-    QFrame *unatt_box = subtle_box(ub_v, 8, 8, 8);
+    QFrame *unatt_box =
+        ui_components::make_card(ui_components::CardLook::Subtle, QMargins(14, 8, 14, 8), &ub_v);
+    ub_v->setSpacing(8);
     auto *ub_top = new QHBoxLayout;
     ub_top->setSpacing(12);
     auto *lbl_unatt = new QLabel(QStringLiteral("Sabit Şifre (Sürekli Erişim)"));

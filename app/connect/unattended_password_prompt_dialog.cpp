@@ -15,20 +15,6 @@
 #include "components/crypto_protocol.h"
 #include "components/ui_components.h"
 
-namespace {
-
-// Names and addresses may come from the network: never let them be read as markup.
-QLabel *plain_label(const QString &text, const char *style)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(palette::qss(style));
-    return label;
-}
-
-} // namespace
-
 UnattendedPasswordPromptDialog::UnattendedPasswordPromptDialog(const QString &machine_name,
     const QString &device_id, const QString &endpoint_str, QWidget *parent)
     : QDialog(parent)
@@ -58,15 +44,20 @@ QWidget *UnattendedPasswordPromptDialog::build_card(
     card->setObjectName(QStringLiteral("AccentCard"));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 10, 14, 10);
-    layout->addWidget(plain_label(QStringLiteral("▸ Bağlanılacak Makine: ") + machine_name,
-        "color: $accent; font-size: 16px; font-weight: 700;"));
+    // Names and addresses may come from the network: never let them be read as markup.
+    layout->addWidget(
+        ui_components::make_label(QStringLiteral("▸ Bağlanılacak Makine: ") + machine_name,
+            ui_components::StyleSheet(
+                palette::qss("color: $accent; font-size: 16px; font-weight: 700;")),
+            ui_components::PlainText | ui_components::WordWrap));
     const QString shown_id =
         device_id.isEmpty() ? QStringLiteral("-") : crypto_protocol::format_device_id(device_id);
-    layout->addWidget(plain_label(QStringLiteral("Cihaz ID: ") + shown_id
+    layout->addWidget(ui_components::make_label(QStringLiteral("Cihaz ID: ") + shown_id
             + QStringLiteral("   |   Adres: ") + endpoint_str
             + QStringLiteral("\nKarşı makinede oluşturduğunuz Gözetimsiz Erişim Parolasını (veya "
                              "anlık oturum parolasını) girin:"),
-        "color: $accent_dark; font-size: 12px;"));
+        ui_components::StyleSheet(palette::qss("color: $accent_dark; font-size: 12px;")),
+        ui_components::PlainText | ui_components::WordWrap));
     return card;
 }
 

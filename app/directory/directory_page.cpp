@@ -22,15 +22,6 @@ Q_LOGGING_CATEGORY(lc_directory, "qv.directory")
 
 namespace {
 
-QPushButton *action_button(const QString &text, const char *object_name, const QString &tip)
-{
-    auto *b = new QPushButton(text);
-    if (object_name)
-        b->setObjectName(QString::fromLatin1(object_name));
-    b->setToolTip(tip);
-    return b;
-}
-
 /// A button's slot that ends at an error and leaves it to the handler-error log.
 template <typename Body> void on_click(QPushButton *button, const char *where, Body body)
 {
@@ -79,28 +70,37 @@ void DirectoryPage::_build_tab_contacts_list()
     m_ui.lbl_list_title->setStyleSheet(
         palette::qss("color: $accent; font-size: 15px; font-weight: 700;"));
     tb_row1->addWidget(m_ui.lbl_list_title, 1);
-    m_ui.btn_scan_lan = action_button(QStringLiteral("LAN ve Durumları Yenile"), nullptr,
-        QStringLiteral("Yerel ağdaki ve kayıtlı listedeki bilgisayarların çevrimiçi durumunu "
-                       "kontrol et"));
+    m_ui.btn_scan_lan = ui_components::make_button(QStringLiteral("LAN ve Durumları Yenile"),
+        ui_components::Tooltip(
+            QStringLiteral("Yerel ağdaki ve kayıtlı listedeki bilgisayarların çevrimiçi durumunu "
+                           "kontrol et")));
     tb_row1->addWidget(m_ui.btn_scan_lan);
-    m_ui.btn_export = action_button(QStringLiteral("Rehberi Dışa Aktar"), nullptr,
-        QStringLiteral("Kayıtlı cihaz ve müşteri listesini bir JSON yedek dosyasına yaz"));
+    m_ui.btn_export = ui_components::make_button(QStringLiteral("Rehberi Dışa Aktar"),
+        ui_components::Tooltip(
+            QStringLiteral("Kayıtlı cihaz ve müşteri listesini bir JSON yedek dosyasına yaz")));
     tb_row1->addWidget(m_ui.btn_export);
 
     auto *tb_row2 = new ui_components::FlowLayout;
     tb_row2->setContentsMargins(0, 0, 0, 0);
-    m_ui.btn_add_dev = action_button(QStringLiteral("Yeni Cihaz Ekle"), "PrimaryBtn",
-        QStringLiteral("Uzaktan bağlanılacak yeni bir makineyi isimlendirerek Cihaz ve Müşteri "
-                       "Listenize ekleyin"));
-    m_ui.btn_rename_dev = action_button(QStringLiteral("Seçili Cihazı Düzenle"), "InfoBtn",
-        QStringLiteral("Seçili bilgisayara özel bir isim/takma ad verin veya grup/adres "
-                       "bilgilerini düzenleyin"));
+    m_ui.btn_add_dev = ui_components::make_button(QStringLiteral("Yeni Cihaz Ekle"),
+        ui_components::Tooltip(
+            QStringLiteral("Uzaktan bağlanılacak yeni bir makineyi isimlendirerek Cihaz ve Müşteri "
+                           "Listenize ekleyin")),
+        ui_components::ButtonLook::Primary);
+    m_ui.btn_rename_dev = ui_components::make_button(QStringLiteral("Seçili Cihazı Düzenle"),
+        ui_components::Tooltip(
+            QStringLiteral("Seçili bilgisayara özel bir isim/takma ad verin veya grup/adres "
+                           "bilgilerini düzenleyin")),
+        ui_components::ButtonLook::Info);
     m_ui.btn_connect_sel =
-        action_button(QStringLiteral("▸ Seçili Makineye Bağlan (Parola Sor)"), "PrimaryBtn",
-            QStringLiteral("Seçilen makinede oluşturduğunuz Gözetimsiz Erişim Parolasını sorarak "
-                           "şifreli bağlantı kurar"));
-    m_ui.btn_del_sel = action_button(QStringLiteral("Kaydı Sil"), "DangerBtn",
-        QStringLiteral("Seçili bilgisayarı listeden kaldır"));
+        ui_components::make_button(QStringLiteral("▸ Seçili Makineye Bağlan (Parola Sor)"),
+            ui_components::Tooltip(QStringLiteral(
+                "Seçilen makinede oluşturduğunuz Gözetimsiz Erişim Parolasını sorarak "
+                "şifreli bağlantı kurar")),
+            ui_components::ButtonLook::Primary);
+    m_ui.btn_del_sel = ui_components::make_button(QStringLiteral("Kaydı Sil"),
+        ui_components::Tooltip(QStringLiteral("Seçili bilgisayarı listeden kaldır")),
+        ui_components::ButtonLook::Danger);
     for (QPushButton *b :
         {m_ui.btn_add_dev, m_ui.btn_rename_dev, m_ui.btn_connect_sel, m_ui.btn_del_sel})
         tb_row2->addWidget(b);

@@ -133,8 +133,6 @@ private:
     QWidget *_build_system_page();
     QWidget *_build_unattended_page();
     void _build_fullscreen_bar();
-    static QPushButton *_make_button(
-        const QString &text, const QString &tooltip, const QString &object_name);
     void _connect_signals();
 
     // Sending

@@ -18,15 +18,6 @@ namespace {
 const QString GREEN_TITLE = palette::qss("color: $accent; font-weight: 700; font-size: 13px;");
 const QString BLUE_TITLE = palette::qss("color: $info; font-weight: 700; font-size: 13px;");
 
-QLabel *make_label(const QString &text, const QString &style, bool word_wrap)
-{
-    auto *label = new QLabel(text);
-    if (!style.isEmpty())
-        label->setStyleSheet(style);
-    label->setWordWrap(word_wrap);
-    return label;
-}
-
 QTextEdit *make_read_only_view(const QString &placeholder)
 {
     auto *view = new QTextEdit;
@@ -87,8 +78,8 @@ QWidget *RemoteSessionWidget::_build_chat_page()
 {
     auto *page = new QWidget;
     QVBoxLayout *layout = page_layout(page);
-    layout->addWidget(
-        make_label(QStringLiteral("Karşı Bilgisayar İle Canlı Sohbet"), GREEN_TITLE, true));
+    layout->addWidget(ui_components::make_label(QStringLiteral("Karşı Bilgisayar İle Canlı Sohbet"),
+        ui_components::StyleSheet(GREEN_TITLE), ui_components::WordWrap));
 
     m_ui.txt_chat_history =
         make_read_only_view(QStringLiteral("Uçtan uca şifreli sohbet mesajları burada görünür..."));
@@ -98,8 +89,9 @@ QWidget *RemoteSessionWidget::_build_chat_page()
         QStringLiteral("Karşı bilgisayara anlık şifreli mesaj gönderin"));
     connect(m_ui.inp_chat_msg, &QLineEdit::returnPressed, this,
         &RemoteSessionWidget::_send_chat_message);
-    m_ui.btn_chat_send = _make_button(QStringLiteral("Gönder"),
-        QStringLiteral("Sohbet mesajını gönder"), QStringLiteral("InfoBtn"));
+    m_ui.btn_chat_send = ui_components::make_button(QStringLiteral("Gönder"),
+        ui_components::Tooltip(QStringLiteral("Sohbet mesajını gönder")),
+        ui_components::ButtonLook::Info);
     connect(
         m_ui.btn_chat_send, &QPushButton::clicked, this, &RemoteSessionWidget::_send_chat_message);
     layout->addLayout(input_row(m_ui.inp_chat_msg, m_ui.btn_chat_send));
@@ -110,24 +102,28 @@ QWidget *RemoteSessionWidget::_build_system_page()
 {
     auto *page = new QWidget;
     QVBoxLayout *layout = page_layout(page);
-    layout->addWidget(make_label(QStringLiteral("Karşı Sistem Canlı Durumu"), BLUE_TITLE, true));
+    layout->addWidget(ui_components::make_label(QStringLiteral("Karşı Sistem Canlı Durumu"),
+        ui_components::StyleSheet(BLUE_TITLE), ui_components::WordWrap));
 
     // The peer's host name, user and OS land here: plain text, never markup.
-    m_ui.lbl_telemetry = make_label(QStringLiteral("Karşı sistem bilgileri alınıyor..."),
-        palette::qss("background-color: $surface_subtle; border: 1px solid $line; "
-                     "border-radius: 8px; padding: 10px; font-size: 12px;"),
-        true);
+    m_ui.lbl_telemetry =
+        ui_components::make_label(QStringLiteral("Karşı sistem bilgileri alınıyor..."),
+            ui_components::StyleSheet(
+                palette::qss("background-color: $surface_subtle; border: 1px solid $line; "
+                             "border-radius: 8px; padding: 10px; font-size: 12px;")),
+            ui_components::WordWrap);
     m_ui.lbl_telemetry->setTextFormat(Qt::PlainText);
     layout->addWidget(m_ui.lbl_telemetry);
 
-    layout->addWidget(
-        make_label(QStringLiteral("Uzaktan Komut Çalıştır (Terminal)"), GREEN_TITLE, true));
+    layout->addWidget(ui_components::make_label(QStringLiteral("Uzaktan Komut Çalıştır (Terminal)"),
+        ui_components::StyleSheet(GREEN_TITLE), ui_components::WordWrap));
     m_ui.inp_remote_cmd = make_input(QStringLiteral("Örn: whoami, ipconfig, tasklist..."),
         QStringLiteral("Karşı bilgisayarda çalıştırılacak kabuk/terminal komutunu yazın"));
     connect(m_ui.inp_remote_cmd, &QLineEdit::returnPressed, this,
         &RemoteSessionWidget::_send_remote_command);
-    m_ui.btn_remote_cmd_run = _make_button(QStringLiteral("Çalıştır"),
-        QStringLiteral("Yazılan komutu karşı bilgisayarda çalıştır"), QStringLiteral("PrimaryBtn"));
+    m_ui.btn_remote_cmd_run = ui_components::make_button(QStringLiteral("Çalıştır"),
+        ui_components::Tooltip(QStringLiteral("Yazılan komutu karşı bilgisayarda çalıştır")),
+        ui_components::ButtonLook::Primary);
     connect(m_ui.btn_remote_cmd_run, &QPushButton::clicked, this,
         &RemoteSessionWidget::_send_remote_command);
     layout->addLayout(input_row(m_ui.inp_remote_cmd, m_ui.btn_remote_cmd_run));
@@ -145,15 +141,17 @@ QWidget *RemoteSessionWidget::_build_unattended_page()
 {
     auto *page = new QWidget;
     QVBoxLayout *layout = page_layout(page);
-    layout->addWidget(make_label(
-        QStringLiteral("Bağlı Makineye İsim ve Sabit Parola Tanımla"), GREEN_TITLE, true));
-    layout->addWidget(make_label(QStringLiteral("Makine Görünür Adı:"), {}, false));
+    layout->addWidget(
+        ui_components::make_label(QStringLiteral("Bağlı Makineye İsim ve Sabit Parola Tanımla"),
+            ui_components::StyleSheet(GREEN_TITLE), ui_components::WordWrap));
+    layout->addWidget(ui_components::make_label(QStringLiteral("Makine Görünür Adı:")));
 
     m_ui.inp_remote_set_name = make_input(QStringLiteral("Örn: Muhasebe PC / Sunucu"),
         QStringLiteral("Bağlı olduğunuz bu uzak makineye verilecek isim"));
     m_ui.inp_remote_set_name->setText(m_channel->peer_name());
     layout->addWidget(m_ui.inp_remote_set_name);
-    layout->addWidget(make_label(QStringLiteral("Sabit (Gözetimsiz) Erişim Parolası:"), {}, true));
+    layout->addWidget(ui_components::make_label(
+        QStringLiteral("Sabit (Gözetimsiz) Erişim Parolası:"), ui_components::WordWrap));
 
     m_ui.inp_remote_set_pwd = new QLineEdit;
     m_ui.inp_remote_set_pwd->setEchoMode(QLineEdit::Password);
@@ -165,22 +163,24 @@ QWidget *RemoteSessionWidget::_build_unattended_page()
 
     auto *row = new ui_components::FlowLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    m_ui.btn_remote_toggle_pwd = _make_button(QStringLiteral("Göster"),
-        QStringLiteral("Oluşturduğunuz gözetimsiz parolayı göster/gizle"), {});
+    m_ui.btn_remote_toggle_pwd = ui_components::make_button(QStringLiteral("Göster"),
+        ui_components::Tooltip(QStringLiteral("Oluşturduğunuz gözetimsiz parolayı göster/gizle")));
     connect(m_ui.btn_remote_toggle_pwd, &QPushButton::clicked, this,
         &RemoteSessionWidget::_toggle_remote_pwd_echo);
     row->addWidget(m_ui.btn_remote_toggle_pwd);
-    m_ui.btn_remote_generate_pwd = _make_button(QStringLiteral("Rastgele Üret"),
-        QStringLiteral("Güçlü rastgele gözetimsiz parola üret"), QStringLiteral("InfoBtn"));
+    m_ui.btn_remote_generate_pwd = ui_components::make_button(QStringLiteral("Rastgele Üret"),
+        ui_components::Tooltip(QStringLiteral("Güçlü rastgele gözetimsiz parola üret")),
+        ui_components::ButtonLook::Info);
     connect(m_ui.btn_remote_generate_pwd, &QPushButton::clicked, this,
         &RemoteSessionWidget::_generate_remote_unattended_pwd);
     row->addWidget(m_ui.btn_remote_generate_pwd);
     layout->addLayout(row);
 
-    m_ui.btn_remote_save = _make_button(QStringLiteral("Sabit Parola ve İsmi Kaydet"),
-        QStringLiteral("Girilen makine adını ve gözetimsiz erişim parolasını bağlı olduğunuz "
-                       "karşı makineye şifreli olarak kaydeder"),
-        QStringLiteral("PrimaryBtn"));
+    m_ui.btn_remote_save = ui_components::make_button(QStringLiteral("Sabit Parola ve İsmi Kaydet"),
+        ui_components::Tooltip(
+            QStringLiteral("Girilen makine adını ve gözetimsiz erişim parolasını bağlı olduğunuz "
+                           "karşı makineye şifreli olarak kaydeder")),
+        ui_components::ButtonLook::Primary);
     connect(m_ui.btn_remote_save, &QPushButton::clicked, this,
         &RemoteSessionWidget::_send_set_unattended_request);
     layout->addWidget(m_ui.btn_remote_save);
@@ -197,12 +197,13 @@ void RemoteSessionWidget::_build_fullscreen_bar()
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 
-    m_ui.btn_fullscreen_exit = _make_button(QStringLiteral("Tam ekrandan çık"),
-        QStringLiteral("Önceki pencere düzenine dön (Ctrl+Alt+Enter)"), {});
+    m_ui.btn_fullscreen_exit = ui_components::make_button(QStringLiteral("Tam ekrandan çık"),
+        ui_components::Tooltip(QStringLiteral("Önceki pencere düzenine dön (Ctrl+Alt+Enter)")));
     connect(m_ui.btn_fullscreen_exit, &QPushButton::clicked, this,
         &RemoteSessionWidget::_exit_fullscreen);
-    m_ui.btn_fullscreen_disconnect = _make_button(QStringLiteral("Bağlantıyı kes"),
-        QStringLiteral("Şifreli uzak masaüstü oturumunu kapat"), QStringLiteral("DangerBtn"));
+    m_ui.btn_fullscreen_disconnect = ui_components::make_button(QStringLiteral("Bağlantıyı kes"),
+        ui_components::Tooltip(QStringLiteral("Şifreli uzak masaüstü oturumunu kapat")),
+        ui_components::ButtonLook::Danger);
     connect(m_ui.btn_fullscreen_disconnect, &QPushButton::clicked, this,
         &RemoteSessionWidget::close_session);
 

@@ -12,16 +12,6 @@
 
 using ui_components::ContentComboBox;
 
-QPushButton *RemoteSessionWidget::_make_button(
-    const QString &text, const QString &tooltip, const QString &object_name)
-{
-    auto *button = new QPushButton(text);
-    button->setToolTip(tooltip);
-    if (!object_name.isEmpty())
-        button->setObjectName(object_name);
-    return button;
-}
-
 void RemoteSessionWidget::_build_ui()
 {
     m_root_layout = new QVBoxLayout(this);
@@ -127,46 +117,48 @@ void RemoteSessionWidget::_build_toolbar_buttons()
 {
     QLayout *flow = m_ui.toolbar->layout();
 
-    m_ui.btn_files = _make_button(QStringLiteral("Dosya"),
-        QStringLiteral("Bu uzak bilgisayar ile çift yönlü şifreli dosya transfer ekranını aç"),
-        QStringLiteral("InfoBtn"));
+    m_ui.btn_files = ui_components::make_button(QStringLiteral("Dosya"),
+        ui_components::Tooltip(
+            QStringLiteral("Bu uzak bilgisayar ile çift yönlü şifreli dosya transfer ekranını aç")),
+        ui_components::ButtonLook::Info);
     connect(
         m_ui.btn_files, &QPushButton::clicked, this, &RemoteSessionWidget::_on_files_btn_clicked);
     flow->addWidget(m_ui.btn_files);
 
-    m_ui.btn_screenshot = _make_button(QStringLiteral("Ekran Al"),
-        QStringLiteral("Uzak masaüstünün anlık görüntüsünü PNG olarak kaydet"), {});
+    m_ui.btn_screenshot = ui_components::make_button(QStringLiteral("Ekran Al"),
+        ui_components::Tooltip(
+            QStringLiteral("Uzak masaüstünün anlık görüntüsünü PNG olarak kaydet")));
     connect(m_ui.btn_screenshot, &QPushButton::clicked, this,
         &RemoteSessionWidget::_save_remote_screenshot);
     flow->addWidget(m_ui.btn_screenshot);
 
-    m_ui.btn_toggle_drawer = _make_button(QStringLiteral("Yan Panel"),
-        QStringLiteral("Sağdaki sohbet, sistem bilgisi ve sabit parola panelini göster veya gizle"),
-        {});
+    m_ui.btn_toggle_drawer = ui_components::make_button(QStringLiteral("Yan Panel"),
+        ui_components::Tooltip(QStringLiteral(
+            "Sağdaki sohbet, sistem bilgisi ve sabit parola panelini göster veya gizle")));
     m_ui.btn_toggle_drawer->setCheckable(true);
     m_ui.btn_toggle_drawer->setChecked(true);
     connect(m_ui.btn_toggle_drawer, &QPushButton::toggled, this,
         &RemoteSessionWidget::_on_toggle_side_drawer);
     flow->addWidget(m_ui.btn_toggle_drawer);
 
-    m_ui.btn_detach = _make_button(QStringLiteral("Ayrı Pencere"),
-        QStringLiteral("Bu uzak masaüstü oturumunu bağımsız pencerede aç / ana pencereye geri al"),
-        {});
+    m_ui.btn_detach = ui_components::make_button(QStringLiteral("Ayrı Pencere"),
+        ui_components::Tooltip(QStringLiteral(
+            "Bu uzak masaüstü oturumunu bağımsız pencerede aç / ana pencereye geri al")));
     connect(
         m_ui.btn_detach, &QPushButton::clicked, this, &RemoteSessionWidget::_toggle_detach_window);
     flow->addWidget(m_ui.btn_detach);
 
-    m_ui.btn_fullscreen = _make_button(QStringLiteral("Tam Ekran"),
-        QStringLiteral(
-            "Uzak ekranı büyüt. Çıkış için üst kenara gelin veya Ctrl+Alt+Enter'a basın."),
-        {});
+    m_ui.btn_fullscreen = ui_components::make_button(QStringLiteral("Tam Ekran"),
+        ui_components::Tooltip(QStringLiteral(
+            "Uzak ekranı büyüt. Çıkış için üst kenara gelin veya Ctrl+Alt+Enter'a basın.")));
     connect(
         m_ui.btn_fullscreen, &QPushButton::clicked, this, &RemoteSessionWidget::_enter_fullscreen);
     flow->addWidget(m_ui.btn_fullscreen);
 
-    m_ui.btn_disconnect = _make_button(QStringLiteral("Bağlantıyı Kes"),
-        QStringLiteral("Şifreli uzak masaüstü oturumunu güvenli şekilde kapat"),
-        QStringLiteral("DangerBtn"));
+    m_ui.btn_disconnect = ui_components::make_button(QStringLiteral("Bağlantıyı Kes"),
+        ui_components::Tooltip(
+            QStringLiteral("Şifreli uzak masaüstü oturumunu güvenli şekilde kapat")),
+        ui_components::ButtonLook::Danger);
     connect(m_ui.btn_disconnect, &QPushButton::clicked, this, &RemoteSessionWidget::close_session);
     flow->addWidget(m_ui.btn_disconnect);
 }

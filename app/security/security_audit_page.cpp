@@ -20,14 +20,6 @@ namespace {
 
 constexpr int AUDIT_LINES = 120;
 
-QCheckBox *make_check(const QString &text, const QString &tooltip)
-{
-    auto *box = new QCheckBox(text);
-    box->setToolTip(tooltip);
-    box->setChecked(false);
-    return box;
-}
-
 } // namespace
 
 SecurityAuditPage::SecurityAuditPage(AppHub &hub, QWidget *parent)
@@ -87,16 +79,20 @@ QFrame *SecurityAuditPage::_build_policy_card()
     access_layout->addWidget(m_ui.cmb_host_allowed_mode);
     tv->addWidget(access_field, 1, 0, 1, 3);
 
-    m_ui.chk_require_approval =
-        make_check(QStringLiteral("Geçici parola bağlantılarında kullanıcı onayı iste"),
+    m_ui.chk_require_approval = ui_components::make_check_box(
+        QStringLiteral("Geçici parola bağlantılarında kullanıcı onayı iste"),
+        ui_components::Tooltip(
             QStringLiteral("İşaretlenirse geçici oturum parolasıyla bağlanan kişiler için ekranda "
-                           "onay penceresi açılır"));
-    m_ui.chk_allow_remote_shell = make_check(QStringLiteral("Uzaktan komut çalıştırmaya izin ver"),
-        QStringLiteral("Güvenlik gereği varsayılan kapalıdır. İşaretlenirse bağlı yönetici uzaktan "
-                       "kabuk komutu çalıştırabilir."));
-    m_ui.chk_allow_unattended_setup = make_check(
+                           "onay penceresi açılır")));
+    m_ui.chk_allow_remote_shell =
+        ui_components::make_check_box(QStringLiteral("Uzaktan komut çalıştırmaya izin ver"),
+            ui_components::Tooltip(QStringLiteral(
+                "Güvenlik gereği varsayılan kapalıdır. İşaretlenirse bağlı yönetici uzaktan "
+                "kabuk komutu çalıştırabilir.")));
+    m_ui.chk_allow_unattended_setup = ui_components::make_check_box(
         QStringLiteral("Yöneticinin kalıcı erişim ayarlarını değiştirmesine izin ver"),
-        QStringLiteral("Varsayılan kapalıdır; yalnız tam kontrol oturumlarına ayrıca izin verir"));
+        ui_components::Tooltip(QStringLiteral(
+            "Varsayılan kapalıdır; yalnız tam kontrol oturumlarına ayrıca izin verir")));
     auto *policy_row = new QVBoxLayout;
     policy_row->setSpacing(12);
     policy_row->addWidget(m_ui.chk_require_approval);
