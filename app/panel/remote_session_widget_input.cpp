@@ -61,7 +61,7 @@ void RemoteSessionWidget::_on_toggle_side_drawer(bool checked)
 
 void RemoteSessionWidget::_on_toggle_input(bool checked)
 {
-    m_ui.canvas->input_enabled = checked;
+    m_ui.canvas->set_input_enabled(checked);
 }
 
 void RemoteSessionWidget::_on_files_btn_clicked()

@@ -23,7 +23,7 @@ void RemoteSessionWidget::_build_ui()
 
     m_ui.screen_splitter = new ui_components::ResponsiveSplitter(Qt::Horizontal);
     m_ui.canvas = new InteractiveRemoteCanvas;
-    m_ui.canvas->input_enabled = m_ui.chk_input->isChecked();
+    m_ui.canvas->set_input_enabled(m_ui.chk_input->isChecked());
     m_ui.screen_splitter->addWidget(m_ui.canvas);
 
     _build_side_drawer();

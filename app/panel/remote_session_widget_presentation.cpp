@@ -124,7 +124,7 @@ void RemoteSessionWidget::_set_window_shortcuts_enabled(bool enabled)
 
 void RemoteSessionWidget::_focus_canvas()
 {
-    if (m_ui.canvas->input_enabled)
+    if (m_ui.canvas->input_enabled())
         m_ui.canvas->setFocus(Qt::OtherFocusReason);
 }
 

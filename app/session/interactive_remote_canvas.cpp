@@ -195,7 +195,7 @@ bool InteractiveRemoteCanvas::_forwarding() const
 {
     // Before the first frame the remote size is a guess: a click would land in a corner of
     // the remote desktop, and keys would go to whatever has the focus there.
-    return input_enabled && m_current_image.has_value();
+    return m_input_enabled && m_current_image.has_value();
 }
 
 void InteractiveRemoteCanvas::_emit_button(const QString &action, QMouseEvent *event)

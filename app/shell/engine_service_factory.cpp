@@ -1,5 +1,7 @@
 #include "app/shell/engine_service_factory.h"
 
+#include <QSystemTrayIcon>
+
 #include "components/r17_remote_agent.h"
 
 namespace {
@@ -178,6 +180,11 @@ QString EngineServiceFactory::system_service_state()
 bool EngineServiceFactory::system_service_active()
 {
     return r17_remote_agent::system_service_active();
+}
+
+bool EngineServiceFactory::desktop_has_tray()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 std::unique_ptr<WebGatewayService> EngineServiceFactory::make_web_gateway(

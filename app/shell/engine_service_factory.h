@@ -22,4 +22,5 @@ public:
         HostService &host, int port, const QString &bind_host) override;
     QString system_service_state() override;
     bool system_service_active() override;
+    bool desktop_has_tray() override;
 };

@@ -1,5 +1,5 @@
-// PageFactory - builds the pages of the other subsystems for the main window. Each page's
-// issue replaces its placeholder in DefaultPageFactory; tests give their own factory.
+// PageFactory - builds the pages of the other subsystems for the main window. The program's
+// assembly gives DefaultPageFactory; tests give their own factory.
 #pragma once
 
 class AppHub;

@@ -48,7 +48,6 @@ R17RemoteDesktopMainWindow::R17RemoteDesktopMainWindow(
         *m_factory, [this](const QString &status, const QString &detail) {
             emit relay_status_changed(status, detail);
         });
-    m_current_local_dir = QDir::homePath();
     _set_up_window();
     _build_main_ui();
     m_bridge = new HostDesktopBridge(host_server(), this);

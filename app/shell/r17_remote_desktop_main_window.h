@@ -125,8 +125,6 @@ private:
     std::unique_ptr<ServiceFactory> m_factory;
     std::unique_ptr<PageFactory> m_page_factory;
     std::unique_ptr<ShellServices> m_services;
-    QString m_current_local_dir;
-    QString m_current_remote_dir;
     PageFrameUi m_frame;
     QVector<ShellPage *> m_pages;
     SessionsPage *m_sessions_page = nullptr;

@@ -11,6 +11,7 @@
 #include "app/panel/remote_session_widget.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/shell/screen_fitter.h"
+#include "app/shell/service_factory.h"
 #include "app/shell/sessions_page.h"
 #include "app/shell/shell_page.h"
 #include "app/shell/shell_services.h"
@@ -25,7 +26,7 @@ void R17RemoteDesktopMainWindow::closeEvent(QCloseEvent *event)
     if (!m_quitting && identity().unattended_enabled()) {
         // Unattended access stays served: the window goes, the application stays.
         QApplication::setQuitOnLastWindowClosed(false);
-        if (TrayController::tray_available_probe()) {
+        if (m_factory->desktop_has_tray()) {
             m_tray->ensure_tray();
             hide();
             m_tray->notify_hidden_once();

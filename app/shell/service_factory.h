@@ -39,4 +39,6 @@ public:
     /// watcher's worker thread: both must be safe to call from there and may block briefly.
     virtual QString system_service_state() = 0;
     virtual bool system_service_active() = 0;
+    /// Whether the desktop offers a system tray to hide the window to. GUI thread.
+    virtual bool desktop_has_tray() = 0;
 };

@@ -20,7 +20,6 @@ ShellPage *DefaultPageFactory::build_page(int index, AppHub &hub, QWidget *paren
         return new SetupPage(hub, parent);
     if (index == PAGE_SECURITY)
         return new SecurityAuditPage(hub, parent);
-    // Each page's own issue returns its page here, built as XxxPage(hub, parent); until then
-    // the page shows its frame only.
+    // An index without a page of its own shows the page frame only.
     return new PlaceholderPage(index, parent);
 }

@@ -194,14 +194,6 @@ void FileTransferPage::on_session_added(RemoteSessionWidget *panel)
                 _on_remote_file_response(resp, guard);
         },
         Qt::QueuedConnection);
-    // Queued from the same thread as the replies, so chunks and replies keep their order.
-    connect(
-        panel->worker(), &RemoteClientWorker::file_data_ready, this,
-        [this, guard](const QByteArray &payload) {
-            if (guard)
-                _on_remote_file_data(payload, guard);
-        },
-        Qt::QueuedConnection);
 }
 
 void FileTransferPage::before_session_removed(RemoteSessionWidget *panel)

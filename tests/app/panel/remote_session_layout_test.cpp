@@ -174,11 +174,11 @@ void RemoteSessionLayoutTest::input_switch_follows_mode()
     o.loopback = loopback;
     PanelHarness h(o);
     QCOMPARE(h.ui().chk_input->isChecked(), ticked);
-    QCOMPARE(h.ui().canvas->input_enabled, ticked);
+    QCOMPARE(h.ui().canvas->input_enabled(), ticked);
     // The box is never disabled: the operator can always switch forwarding.
     QVERIFY(h.ui().chk_input->isEnabled());
     h.ui().chk_input->click();
-    QCOMPARE(h.ui().canvas->input_enabled, !ticked);
+    QCOMPARE(h.ui().canvas->input_enabled(), !ticked);
     QVERIFY(h.channel->sent().isEmpty());
 }
 

@@ -372,9 +372,9 @@ void RemoteSessionVideoTest::toolbar_switches()
     QVERIFY(drawer->isVisible());
 
     h.ui().chk_input->click();
-    QVERIFY(!h.ui().canvas->input_enabled);
+    QVERIFY(!h.ui().canvas->input_enabled());
     h.ui().chk_input->click();
-    QVERIFY(h.ui().canvas->input_enabled);
+    QVERIFY(h.ui().canvas->input_enabled());
 
     h.ui().btn_files->click();
     QCOMPARE(h.host.file_page_requests, 1);
