@@ -168,12 +168,12 @@ void DirectoryPage::_refresh_contacts_tree()
 
 void DirectoryPage::_rebuild_quick_access()
 {
-    QBoxLayout *row = m_hub.quick_access_row();
+    QBoxLayout *row = m_quick_access_row;
     if (!row)
         return;
     QuickAccessCards::Actions actions;
     actions.connect = [this](const QString &target) {
-        m_hub.connect_form_target(target);
+        emit quick_connect_requested(target);
     };
     actions.add_machine = [this] {
         _show_add_contact_dialog();
@@ -226,16 +226,6 @@ void DirectoryPage::_on_probe_finished(quint64 batch)
 void DirectoryPage::first_fill()
 {
     _refresh_contacts_tree();
-}
-
-void DirectoryPage::on_contacts_changed()
-{
-    _refresh_contacts_tree();
-}
-
-void DirectoryPage::save_typed_target(const QString &target)
-{
-    _quick_save_target_to_list(target);
 }
 
 void DirectoryPage::on_session_added(RemoteSessionWidget *panel)

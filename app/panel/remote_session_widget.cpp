@@ -11,10 +11,15 @@
 #include "app/session/session_messages.h"
 #include "components/os_bridge.h"
 
-bool (*RemoteSessionWidget::h264_decoder_probe)() = &os_bridge::h264_decoder_available;
-
 RemoteSessionWidget::RemoteSessionWidget(crypto_protocol::ChannelPtr channel,
     RemoteClientWorker *worker, const QString &local_name, bool is_loopback, QWidget *parent)
+    : RemoteSessionWidget(std::move(channel), worker, local_name, is_loopback, Options(), parent)
+{
+}
+
+RemoteSessionWidget::RemoteSessionWidget(crypto_protocol::ChannelPtr channel,
+    RemoteClientWorker *worker, const QString &local_name, bool is_loopback, Options options,
+    QWidget *parent)
     : QWidget(parent)
     , m_channel(std::move(channel))
     , m_worker(worker)
@@ -22,7 +27,7 @@ RemoteSessionWidget::RemoteSessionWidget(crypto_protocol::ChannelPtr channel,
     , m_is_loopback(is_loopback)
 {
     _build_ui();
-    _connect_signals();
+    _connect_signals(options);
 }
 
 RemoteSessionWidget::~RemoteSessionWidget()
@@ -31,7 +36,7 @@ RemoteSessionWidget::~RemoteSessionWidget()
     _release_worker();
 }
 
-void RemoteSessionWidget::_connect_signals()
+void RemoteSessionWidget::_connect_signals(const Options &options)
 {
     // The worker emits from its own thread; its records arrive queued on the GUI thread.
     const auto queued = Qt::QueuedConnection;
@@ -65,7 +70,9 @@ void RemoteSessionWidget::_connect_signals()
         &RemoteClientWorker::set_display_size);
     m_worker->set_display_size(m_ui.canvas->device_size());
 
-    m_video_codec = h264_decoder_probe() ? QStringLiteral("h264") : QStringLiteral("jpeg");
+    const bool h264 = options.h264_decoder_probe ? options.h264_decoder_probe()
+                                                 : os_bridge::h264_decoder_available();
+    m_video_codec = h264 ? QStringLiteral("h264") : QStringLiteral("jpeg");
     m_video_encoder.clear();
     if (m_video_codec == QLatin1String("h264")) {
         _send(crypto_protocol::MSG_VIDEO_CONFIG, session_messages::codec_offer());

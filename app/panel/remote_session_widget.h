@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include <QImage>
@@ -82,10 +83,20 @@ class RemoteSessionWidget : public QWidget
 {
     Q_OBJECT
 public:
+    /// What tests replace; the application takes the defaults.
+    struct Options
+    {
+        /// Decides once per panel whether frames may be requested as H.264;
+        /// os_bridge::h264_decoder_available when empty.
+        std::function<bool()> h264_decoder_probe;
+    };
+
     /// The panel takes ownership of `worker`, which the caller starts once the panel is wired,
     /// and deletes it only after its thread has finished.
     RemoteSessionWidget(crypto_protocol::ChannelPtr channel, RemoteClientWorker *worker,
         const QString &local_name, bool is_loopback = false, QWidget *parent = nullptr);
+    RemoteSessionWidget(crypto_protocol::ChannelPtr channel, RemoteClientWorker *worker,
+        const QString &local_name, bool is_loopback, Options options, QWidget *parent = nullptr);
     ~RemoteSessionWidget() override;
 
     const crypto_protocol::ChannelPtr &channel() const { return m_channel; }
@@ -102,9 +113,6 @@ public:
     void _show_detached_window();
     /// Called by the separate window once it has handed the panel back.
     void _reattach();
-
-    /// Decides once per panel whether frames may be requested as H.264; tests replace it.
-    static bool (*h264_decoder_probe)();
 
 signals:
     void session_closed(RemoteSessionWidget *panel);
@@ -133,7 +141,7 @@ private:
     QWidget *_build_system_page();
     QWidget *_build_unattended_page();
     void _build_fullscreen_bar();
-    void _connect_signals();
+    void _connect_signals(const Options &options);
 
     // Sending
     std::optional<QString> _send(int type, const QJsonObject &record);

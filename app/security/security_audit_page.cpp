@@ -151,7 +151,7 @@ void SecurityAuditPage::_on_policy_widget_changed()
     choice.require_approval = m_ui.chk_require_approval->isChecked();
     choice.allow_remote_shell = m_ui.chk_allow_remote_shell->isChecked();
     choice.allow_unattended_setup = m_ui.chk_allow_unattended_setup->isChecked();
-    m_hub.apply_host_security_policy(choice);
+    emit host_security_policy_changed(choice);
 }
 
 void SecurityAuditPage::_refresh_audit_table()

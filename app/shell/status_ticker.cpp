@@ -24,12 +24,6 @@ StatusTicker::StatusTicker(ShellServices &services, ServiceFactory &probe, QObje
     connect(m_timer, &QTimer::timeout, this, &StatusTicker::refresh);
 }
 
-void StatusTicker::set_widgets(const LocalAccessUi *access, QLabel *session_count_badge)
-{
-    m_access = access;
-    m_session_count_badge = session_count_badge;
-}
-
 void StatusTicker::start()
 {
     m_timer->start();

@@ -21,8 +21,8 @@
 #include <QtTest>
 
 #include "app/connect/connection_center_page.h"
-#include "app/connect/unattended_password_prompt_dialog.h"
 #include "app/directory/directory_page.h"
+#include "app/launch/unattended_password_prompt_dialog.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/security/security_audit_page.h"
 #include "app/session/interactive_remote_canvas.h"

@@ -10,8 +10,8 @@
 #include "app/directory/contact_editor_dialog.h"
 #include "app/directory/directory_page.h"
 #include "components/ui_components.h"
-#include "tests/app/connect/modal_answerer.h"
 #include "tests/app/directory/directory_hub.h"
+#include "tests/support/modal_answerer.h"
 
 using crypto_protocol::OrderedRecord;
 
@@ -123,6 +123,7 @@ void ContactEditorTest::save_table()
     hub.vault().add_or_update_contact(other);
     const QStringList before = flat_all(hub.vault());
     DirectoryPage page(hub);
+    page.set_quick_access_row(hub.row);
     ModalAnswerer answerer;
     answerer.other_modal = [&](QWidget *modal) {
         auto *dlg = qobject_cast<ContactEditorDialog *>(modal);

@@ -19,7 +19,7 @@
 #include "app/startup/default_page_factory.h"
 #include "components/crypto_protocol.h"
 #include "tests/app/connect/loopback_window.h"
-#include "tests/app/connect/modal_answerer.h"
+#include "tests/support/modal_answerer.h"
 
 class PeerRenameTest : public QObject
 {
@@ -36,7 +36,8 @@ void PeerRenameTest::initTestCase()
 
 void PeerRenameTest::confirmed_name_reaches_vault_tab_and_tree()
 {
-    R17RemoteDesktopMainWindow window(nullptr, std::make_unique<DefaultPageFactory>());
+    R17RemoteDesktopMainWindow window(
+        LoopbackWindow::services(), std::make_unique<DefaultPageFactory>());
     if (!window.host_server().running())
         QSKIP("A system service serves this machine; the application's own host server is off.");
     window.host_server().set_allow_remote_unattended_setup(true);

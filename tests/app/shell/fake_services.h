@@ -81,6 +81,8 @@ public:
     QString system_service_state() override;
     bool system_service_active() override;
     bool desktop_has_tray() override { return m_log->desktop_tray; }
+    /// A launcher that only records what it was asked.
+    std::unique_ptr<SessionLauncher> make_launcher(AppHub &hub) override;
 
 private:
     std::shared_ptr<FakeServiceLog> m_log;

@@ -27,7 +27,7 @@
 #include "components/network_engine.h"
 #include "tests/app/panel/modal_recorder.h"
 #include "tests/app/transfer/file_table_probe.h"
-#include "tests/app/transfer/transfer_hub_fixture.h"
+#include "tests/app/transfer/transfer_page_fixture.h"
 
 using file_table_probe::answer_next_input;
 using file_table_probe::row_named;
@@ -94,7 +94,7 @@ private:
     std::unique_ptr<crypto_protocol::DeviceIdentity> m_me;
     std::unique_ptr<network_engine::AuditLogger> m_audit;
     std::unique_ptr<network_engine::R17HostServer> m_server;
-    std::unique_ptr<TransferHubFixture> m_hub;
+    std::unique_ptr<TransferPageFixture> m_hub;
     std::unique_ptr<ModalRecorder> m_boxes;
     QString m_root;
     int m_port = 0;
@@ -115,7 +115,7 @@ void FileTransferLoopbackTest::init()
     m_port = m_server->start();
     m_root = m_server->file_policy().root();
     m_boxes = std::make_unique<ModalRecorder>();
-    m_hub = std::make_unique<TransferHubFixture>();
+    m_hub = std::make_unique<TransferPageFixture>();
     m_hub->page()._refresh_local_files(m_local->path());
 }
 

@@ -1,4 +1,4 @@
-#include "app/connect/unattended_password_prompt_dialog.h"
+#include "app/launch/unattended_password_prompt_dialog.h"
 
 #include <QFormLayout>
 #include <QFrame>
