@@ -51,14 +51,6 @@ void RemoteSessionWidget::_on_send_special_key(int idx)
     _send(type, record);
 }
 
-void RemoteSessionWidget::_on_toggle_side_drawer(bool checked)
-{
-    if (!m_ui.side_drawer)
-        return;
-    m_ui.side_drawer->setVisible(checked);
-    m_ui.screen_splitter->reflow();
-}
-
 void RemoteSessionWidget::_on_toggle_input(bool checked)
 {
     m_ui.canvas->set_input_enabled(checked);

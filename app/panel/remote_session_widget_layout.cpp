@@ -1,4 +1,4 @@
-// The panel's outer layout, its toolbar and the screen area.
+// The panel's outer layout, its toolbar and the screen area with the drawer beside it.
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -7,36 +7,45 @@
 
 #include "app/foundation/palette.h"
 #include "app/panel/remote_session_widget.h"
+#include "app/panel/session_drawer.h"
+#include "app/panel/session_presentation.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "components/ui_components.h"
 
 using ui_components::ContentComboBox;
 
-void RemoteSessionWidget::_build_ui()
+void RemoteSessionWidget::_build_ui(const QString &local_name)
 {
     m_root_layout = new QVBoxLayout(this);
     m_root_layout->setContentsMargins(8, 8, 8, 8);
     m_root_layout->setSpacing(12);
 
     _build_toolbar();
+    _build_screen(local_name);
+    // What fullscreen hides and gives back; its buttons join the toolbar.
+    m_presentation = new SessionPresentation(*this, m_channel,
+        {m_root_layout, m_ui.toolbar, m_ui.screen_splitter, m_ui.canvas, m_drawer});
+    _build_toolbar_buttons();
+    // Placed once complete, toolbar first: the keyboard's Tab order runs along the toolbar,
+    // then into the screen area.
     m_root_layout->addWidget(m_ui.toolbar);
+    m_root_layout->addWidget(m_ui.screen_splitter, 1);
+}
 
+void RemoteSessionWidget::_build_screen(const QString &local_name)
+{
     m_ui.screen_splitter = new ui_components::ResponsiveSplitter(Qt::Horizontal);
     m_ui.canvas = new InteractiveRemoteCanvas;
     m_ui.canvas->set_input_enabled(m_ui.chk_input->isChecked());
     m_ui.screen_splitter->addWidget(m_ui.canvas);
 
-    _build_side_drawer();
-    m_ui.screen_splitter->addWidget(m_ui.side_drawer);
+    m_drawer = new SessionDrawer(m_channel, local_name);
+    m_ui.screen_splitter->addWidget(m_drawer);
     m_ui.screen_splitter->setChildrenCollapsible(false);
     m_ui.screen_splitter->setStretchFactor(0, 5);
     m_ui.screen_splitter->setStretchFactor(1, 1);
-    m_root_layout->addWidget(m_ui.screen_splitter, 1);
-
-    _build_fullscreen_bar();
-    m_ui.fullscreen_bar->hide();
-    m_ui.fullscreen_bar->installEventFilter(this);
-    m_ui.canvas->installEventFilter(this);
+    connect(m_drawer, &SessionDrawer::shown_changed, m_ui.screen_splitter,
+        &ui_components::ResponsiveSplitter::reflow);
 }
 
 void RemoteSessionWidget::_build_toolbar()
@@ -59,7 +68,6 @@ void RemoteSessionWidget::_build_toolbar()
     flow->addWidget(m_ui.lbl_stats);
 
     _build_toolbar_choices();
-    _build_toolbar_buttons();
 }
 
 // Every choice gets its items and initial state before its signal is connected, so building
@@ -132,28 +140,9 @@ void RemoteSessionWidget::_build_toolbar_buttons()
         &RemoteSessionWidget::_save_remote_screenshot);
     flow->addWidget(m_ui.btn_screenshot);
 
-    m_ui.btn_toggle_drawer = ui_components::make_button(QStringLiteral("Yan Panel"),
-        ui_components::Tooltip(QStringLiteral(
-            "Sağdaki sohbet, sistem bilgisi ve sabit parola panelini göster veya gizle")));
-    m_ui.btn_toggle_drawer->setCheckable(true);
-    m_ui.btn_toggle_drawer->setChecked(true);
-    connect(m_ui.btn_toggle_drawer, &QPushButton::toggled, this,
-        &RemoteSessionWidget::_on_toggle_side_drawer);
-    flow->addWidget(m_ui.btn_toggle_drawer);
-
-    m_ui.btn_detach = ui_components::make_button(QStringLiteral("Ayrı Pencere"),
-        ui_components::Tooltip(QStringLiteral(
-            "Bu uzak masaüstü oturumunu bağımsız pencerede aç / ana pencereye geri al")));
-    connect(
-        m_ui.btn_detach, &QPushButton::clicked, this, &RemoteSessionWidget::_toggle_detach_window);
-    flow->addWidget(m_ui.btn_detach);
-
-    m_ui.btn_fullscreen = ui_components::make_button(QStringLiteral("Tam Ekran"),
-        ui_components::Tooltip(QStringLiteral(
-            "Uzak ekranı büyüt. Çıkış için üst kenara gelin veya Ctrl+Alt+Enter'a basın.")));
-    connect(
-        m_ui.btn_fullscreen, &QPushButton::clicked, this, &RemoteSessionWidget::_enter_fullscreen);
-    flow->addWidget(m_ui.btn_fullscreen);
+    flow->addWidget(m_drawer->ui().btn_toggle_drawer);
+    flow->addWidget(m_presentation->ui().btn_detach);
+    flow->addWidget(m_presentation->ui().btn_fullscreen);
 
     m_ui.btn_disconnect = ui_components::make_button(QStringLiteral("Bağlantıyı Kes"),
         ui_components::Tooltip(

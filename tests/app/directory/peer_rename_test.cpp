@@ -12,6 +12,7 @@
 #include "app/connect/connection_center_page.h"
 #include "app/directory/directory_page.h"
 #include "app/panel/remote_session_widget.h"
+#include "app/panel/session_drawer.h"
 #include "app/shell/host_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/shell/service_factory.h"
@@ -57,8 +58,8 @@ void PeerRenameTest::confirmed_name_reaches_vault_tab_and_tree()
     QCOMPARE(window.client_sessions().size(), 1);
     RemoteSessionWidget *panel = window.client_sessions().first();
 
-    panel->ui().inp_remote_set_name->setText(QStringLiteral("  Yeni Ad  "));
-    panel->ui().btn_remote_save->click();
+    panel->drawer().ui().inp_remote_set_name->setText(QStringLiteral("  Yeni Ad  "));
+    panel->drawer().ui().btn_remote_save->click();
 
     QTRY_COMPARE_WITH_TIMEOUT(
         window.vault().get_custom_name(own), QStringLiteral("Yeni Ad"), 10000);

@@ -1,4 +1,4 @@
-// The side drawer with its three tabs, and the bar that floats over the top edge in fullscreen.
+// The side drawer's build: its toolbar switch and its three tabs.
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/foundation/palette.h"
-#include "app/panel/remote_session_widget.h"
+#include "app/panel/session_drawer.h"
 #include "components/ui_components.h"
 
 namespace {
@@ -53,11 +53,16 @@ QHBoxLayout *input_row(QLineEdit *input, QPushButton *button)
 
 } // namespace
 
-void RemoteSessionWidget::_build_side_drawer()
+SessionDrawer::SessionDrawer(
+    crypto_protocol::ChannelPtr channel, const QString &local_name, QWidget *parent)
+    : QFrame(parent)
+    , m_channel(std::move(channel))
+    , m_local_name(local_name)
 {
-    m_ui.side_drawer = new QFrame;
-    m_ui.side_drawer->setObjectName(QStringLiteral("CardFrame"));
-    auto *layout = new QVBoxLayout(m_ui.side_drawer);
+    _build_toggle();
+    m_ui.side_drawer = this;
+    setObjectName(QStringLiteral("CardFrame"));
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 
@@ -74,7 +79,20 @@ void RemoteSessionWidget::_build_side_drawer()
         QStringLiteral("Sabit Erişim"));
 }
 
-QWidget *RemoteSessionWidget::_build_chat_page()
+void SessionDrawer::_build_toggle()
+{
+    m_ui.btn_toggle_drawer = ui_components::make_button(QStringLiteral("Yan Panel"),
+        ui_components::Tooltip(QStringLiteral(
+            "Sağdaki sohbet, sistem bilgisi ve sabit parola panelini göster veya gizle")));
+    // Owned here until the panel puts it into its toolbar.
+    m_ui.btn_toggle_drawer->setParent(this);
+    m_ui.btn_toggle_drawer->setCheckable(true);
+    m_ui.btn_toggle_drawer->setChecked(true);
+    connect(m_ui.btn_toggle_drawer, &QPushButton::toggled, this,
+        &SessionDrawer::_on_toggle_side_drawer);
+}
+
+QWidget *SessionDrawer::_build_chat_page()
 {
     auto *page = new QWidget;
     QVBoxLayout *layout = page_layout(page);
@@ -87,18 +105,16 @@ QWidget *RemoteSessionWidget::_build_chat_page()
 
     m_ui.inp_chat_msg = make_input(QStringLiteral("Mesajınızı yazın..."),
         QStringLiteral("Karşı bilgisayara anlık şifreli mesaj gönderin"));
-    connect(m_ui.inp_chat_msg, &QLineEdit::returnPressed, this,
-        &RemoteSessionWidget::_send_chat_message);
+    connect(m_ui.inp_chat_msg, &QLineEdit::returnPressed, this, &SessionDrawer::_send_chat_message);
     m_ui.btn_chat_send = ui_components::make_button(QStringLiteral("Gönder"),
         ui_components::Tooltip(QStringLiteral("Sohbet mesajını gönder")),
         ui_components::ButtonLook::Info);
-    connect(
-        m_ui.btn_chat_send, &QPushButton::clicked, this, &RemoteSessionWidget::_send_chat_message);
+    connect(m_ui.btn_chat_send, &QPushButton::clicked, this, &SessionDrawer::_send_chat_message);
     layout->addLayout(input_row(m_ui.inp_chat_msg, m_ui.btn_chat_send));
     return page;
 }
 
-QWidget *RemoteSessionWidget::_build_system_page()
+QWidget *SessionDrawer::_build_system_page()
 {
     auto *page = new QWidget;
     QVBoxLayout *layout = page_layout(page);
@@ -119,13 +135,13 @@ QWidget *RemoteSessionWidget::_build_system_page()
         ui_components::StyleSheet(GREEN_TITLE), ui_components::WordWrap));
     m_ui.inp_remote_cmd = make_input(QStringLiteral("Örn: whoami, ipconfig, tasklist..."),
         QStringLiteral("Karşı bilgisayarda çalıştırılacak kabuk/terminal komutunu yazın"));
-    connect(m_ui.inp_remote_cmd, &QLineEdit::returnPressed, this,
-        &RemoteSessionWidget::_send_remote_command);
+    connect(
+        m_ui.inp_remote_cmd, &QLineEdit::returnPressed, this, &SessionDrawer::_send_remote_command);
     m_ui.btn_remote_cmd_run = ui_components::make_button(QStringLiteral("Çalıştır"),
         ui_components::Tooltip(QStringLiteral("Yazılan komutu karşı bilgisayarda çalıştır")),
         ui_components::ButtonLook::Primary);
-    connect(m_ui.btn_remote_cmd_run, &QPushButton::clicked, this,
-        &RemoteSessionWidget::_send_remote_command);
+    connect(
+        m_ui.btn_remote_cmd_run, &QPushButton::clicked, this, &SessionDrawer::_send_remote_command);
     layout->addLayout(input_row(m_ui.inp_remote_cmd, m_ui.btn_remote_cmd_run));
 
     m_ui.txt_cmd_output =
@@ -137,7 +153,7 @@ QWidget *RemoteSessionWidget::_build_system_page()
     return page;
 }
 
-QWidget *RemoteSessionWidget::_build_unattended_page()
+QWidget *SessionDrawer::_build_unattended_page()
 {
     auto *page = new QWidget;
     QVBoxLayout *layout = page_layout(page);
@@ -161,18 +177,25 @@ QWidget *RemoteSessionWidget::_build_unattended_page()
         QStringLiteral("Bağlı olduğunuz bu makinede oluşturulacak Gözetimsiz Erişim Parolası"));
     layout->addWidget(m_ui.inp_remote_set_pwd);
 
+    _build_unattended_buttons(layout);
+    layout->addStretch(1);
+    return page;
+}
+
+void SessionDrawer::_build_unattended_buttons(QVBoxLayout *layout)
+{
     auto *row = new ui_components::FlowLayout;
     row->setContentsMargins(0, 0, 0, 0);
     m_ui.btn_remote_toggle_pwd = ui_components::make_button(QStringLiteral("Göster"),
         ui_components::Tooltip(QStringLiteral("Oluşturduğunuz gözetimsiz parolayı göster/gizle")));
     connect(m_ui.btn_remote_toggle_pwd, &QPushButton::clicked, this,
-        &RemoteSessionWidget::_toggle_remote_pwd_echo);
+        &SessionDrawer::_toggle_remote_pwd_echo);
     row->addWidget(m_ui.btn_remote_toggle_pwd);
     m_ui.btn_remote_generate_pwd = ui_components::make_button(QStringLiteral("Rastgele Üret"),
         ui_components::Tooltip(QStringLiteral("Güçlü rastgele gözetimsiz parola üret")),
         ui_components::ButtonLook::Info);
     connect(m_ui.btn_remote_generate_pwd, &QPushButton::clicked, this,
-        &RemoteSessionWidget::_generate_remote_unattended_pwd);
+        &SessionDrawer::_generate_remote_unattended_pwd);
     row->addWidget(m_ui.btn_remote_generate_pwd);
     layout->addLayout(row);
 
@@ -182,34 +205,6 @@ QWidget *RemoteSessionWidget::_build_unattended_page()
                            "karşı makineye şifreli olarak kaydeder")),
         ui_components::ButtonLook::Primary);
     connect(m_ui.btn_remote_save, &QPushButton::clicked, this,
-        &RemoteSessionWidget::_send_set_unattended_request);
+        &SessionDrawer::_send_set_unattended_request);
     layout->addWidget(m_ui.btn_remote_save);
-    layout->addStretch(1);
-    return page;
-}
-
-void RemoteSessionWidget::_build_fullscreen_bar()
-{
-    // A child of the panel outside its layout: it floats where the event filter puts it.
-    m_ui.fullscreen_bar = new QFrame(this);
-    m_ui.fullscreen_bar->setObjectName(QStringLiteral("CardFrame"));
-    auto *layout = new QHBoxLayout(m_ui.fullscreen_bar);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
-
-    m_ui.btn_fullscreen_exit = ui_components::make_button(QStringLiteral("Tam ekrandan çık"),
-        ui_components::Tooltip(QStringLiteral("Önceki pencere düzenine dön (Ctrl+Alt+Enter)")));
-    connect(m_ui.btn_fullscreen_exit, &QPushButton::clicked, this,
-        &RemoteSessionWidget::_exit_fullscreen);
-    m_ui.btn_fullscreen_disconnect = ui_components::make_button(QStringLiteral("Bağlantıyı kes"),
-        ui_components::Tooltip(QStringLiteral("Şifreli uzak masaüstü oturumunu kapat")),
-        ui_components::ButtonLook::Danger);
-    connect(m_ui.btn_fullscreen_disconnect, &QPushButton::clicked, this,
-        &RemoteSessionWidget::close_session);
-
-    // The bar must never take the keyboard from the remote screen.
-    for (QPushButton *button : {m_ui.btn_fullscreen_exit, m_ui.btn_fullscreen_disconnect}) {
-        button->setFocusPolicy(Qt::NoFocus);
-        layout->addWidget(button);
-    }
 }
