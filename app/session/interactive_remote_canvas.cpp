@@ -129,7 +129,7 @@ void InteractiveRemoteCanvas::paintEvent(QPaintEvent *)
     // A move inside the window can shift the widget's device pixels by one without a resize.
     _publish_device_size();
     QPainter painter(this);
-    const QColor background(QLatin1String(palette::SURFACE_SUBTLE));
+    const QColor background = QColor(QLatin1String(palette::SURFACE_SUBTLE));
     if (!m_current_image) {
         painter.fillRect(rect(), background);
         painter.setPen(QColor(QLatin1String(palette::TEXT_SECONDARY)));
