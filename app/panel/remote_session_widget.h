@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMetaType>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -120,7 +121,8 @@ private:
     void _on_video_config_changed();
     void _on_sys_info_ready(const QJsonObject &info);
     void _fill_monitors_once(const QJsonValue &monitors);
-    void _on_frame_ready(const QImage &qimg, int orig_w, int orig_h, double fps);
+    void _on_frame_ready(
+        const QImage &qimg, int orig_w, int orig_h, double fps, const QRegion &changed);
     void _save_remote_screenshot();
 
     // Input and special keys

@@ -79,9 +79,10 @@ void RemoteSessionWidget::_fill_monitors_once(const QJsonValue &monitors)
         m_ui.cmb_monitor->setCurrentIndex(m_ui.cmb_monitor->findData(streamed->index));
 }
 
-void RemoteSessionWidget::_on_frame_ready(const QImage &qimg, int orig_w, int orig_h, double fps)
+void RemoteSessionWidget::_on_frame_ready(
+    const QImage &qimg, int orig_w, int orig_h, double fps, const QRegion &changed)
 {
-    m_ui.canvas->update_frame(qimg, orig_w, orig_h);
+    m_ui.canvas->update_frame(qimg, orig_w, orig_h, changed);
     const QString suffix =
         m_video_encoder.isEmpty() ? QString() : QStringLiteral(" | ") + m_video_encoder;
     // QString::number ignores the locale, so the frame rate always has a full stop.

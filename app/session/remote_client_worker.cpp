@@ -29,9 +29,10 @@ double round_one_decimal(double value)
     return rounded;
 }
 
-// The queued frame owns its pixels and nothing points into the decoder: a picture for the
-// screen takes over the decoder's buffer (no copy), any other is copied. A picture whose buffer
-// does not hold width x height pixels is refused rather than read past.
+// The queued frame keeps its pixels alive: a picture for the screen shares the decoder's
+// buffer (no copy; read-only, so nothing can write into the decoder's bytes), any other is
+// copied. A picture whose buffer does not hold width x height pixels is refused rather than
+// read past.
 std::optional<QImage> to_qimage(os_bridge::DecodedImage &decoded)
 {
     const int w = decoded.width;
@@ -47,12 +48,23 @@ std::optional<QImage> to_qimage(os_bridge::DecodedImage &decoded)
         return QImage(bits, w, h, w * 3, QImage::Format_RGB888).copy();
     }
     auto *owner = new QByteArray(std::move(decoded.rgb));
+    // constData: data() would copy the bytes the decoder shares.
     return QImage(
-        reinterpret_cast<uchar *>(owner->data()), w, h, w * 4, QImage::Format_RGB32,
+        reinterpret_cast<const uchar *>(owner->constData()), w, h, w * 4, QImage::Format_RGB32,
         [](void *buffer) {
             delete static_cast<QByteArray *>(buffer);
         },
         owner);
+}
+
+// What the canvas repaints for a picture: the decoder's changes, or all of it.
+QRegion changed_region(const os_bridge::DecodedImage &decoded)
+{
+    if (!decoded.partial)
+        return QRegion(0, 0, decoded.width, decoded.height);
+    QRegion region;
+    region.setRects(decoded.changed.constData(), decoded.changed.size());
+    return region;
 }
 
 quint64 pack_size(const QSize &size)
@@ -212,6 +224,7 @@ void RemoteClientWorker::_on_video_frame(const QByteArray &payload)
         m_decoder->set_display_box(unpack_size(display_size));
     }
     std::optional<os_bridge::DecodedImage> decoded = m_decoder->decode_packet(payload);
+    const QRegion changed = decoded ? changed_region(*decoded) : QRegion();
     const std::optional<QImage> image = decoded ? to_qimage(*decoded) : std::nullopt;
     // A refused picture is a broken stream as well: ask for a fresh keyframe.
     if (m_decoder->needs_keyframe() || (decoded && !image)) {
@@ -226,7 +239,7 @@ void RemoteClientWorker::_on_video_frame(const QByteArray &payload)
         m_sent_picture.swap(sent);
     }
     _count_frame();
-    _offer_frame({*image, m_decoder->orig_width(), m_decoder->orig_height(),
+    _offer_frame({*image, changed, m_decoder->orig_width(), m_decoder->orig_height(),
         round_one_decimal(m_current_fps)});
 }
 
@@ -248,6 +261,11 @@ void RemoteClientWorker::_offer_frame(Frame frame)
     {
         QMutexLocker lock(&m_frame_mutex);
         if (m_frame_in_flight) {
+            // The canvas never sees the picture replaced here, so it repaints its changes too.
+            if (m_waiting_frame && m_waiting_frame->image.size() == frame.image.size())
+                frame.changed += m_waiting_frame->changed;
+            else if (m_waiting_frame)
+                frame.changed = QRegion(frame.image.rect());
             m_waiting_frame = std::move(frame);
             return;
         }
@@ -258,7 +276,7 @@ void RemoteClientWorker::_offer_frame(Frame frame)
 
 void RemoteClientWorker::_emit_frame(const Frame &frame)
 {
-    emit frame_ready(frame.image, frame.orig_w, frame.orig_h, frame.fps);
+    emit frame_ready(frame.image, frame.orig_w, frame.orig_h, frame.fps, frame.changed);
     // This object lives on the GUI thread, so the call is queued there behind the receivers'
     // copies of the frame: when it runs, they have taken it.
     QMetaObject::invokeMethod(

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QMutex>
+#include <QRegion>
 #include <QThread>
 
 #include "app/session/frame_decoder.h"
@@ -43,11 +44,15 @@ public:
     std::optional<QImage> sent_picture() const;
 
 signals:
-    /// One decoded picture. At most one is on its way to the GUI thread at a time: a picture
-    /// decoded meanwhile waits, a newer one replaces it, and the one waiting is emitted (from
-    /// the GUI thread) once the GUI thread has taken the one before. A host that sends faster
-    /// than the panel paints costs one picture of memory, not a growing queue.
-    void frame_ready(const QImage &image, int orig_w, int orig_h, double fps);
+    /// One decoded picture, and the part of it that differs from the picture emitted before
+    /// (in picture pixels; all of it after a change of size). At most one is on its way to the
+    /// GUI thread at a time: a picture decoded meanwhile waits, a newer one replaces it (the
+    /// changes of both add up), and the one waiting is emitted (from the GUI thread) once the
+    /// GUI thread has taken the one before. A host that sends faster than the panel paints
+    /// costs one picture of memory, not a growing queue. Pictures for the screen share their
+    /// bytes with the decoder, which reuses them once every copy of the QImage is gone.
+    void frame_ready(const QImage &image, int orig_w, int orig_h, double fps,
+        const QRegion &changed = QRegion());
     void sys_info_ready(const QJsonObject &info);
     void chat_received(const QString &sender, const QString &text, const QString &time);
     /// A file reply that no running transfer took (listings, folders made, refusals).
@@ -68,6 +73,7 @@ private:
     struct Frame
     {
         QImage image;
+        QRegion changed;
         int orig_w = 0;
         int orig_h = 0;
         double fps = 0;

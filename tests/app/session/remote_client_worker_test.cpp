@@ -20,6 +20,7 @@ namespace {
 
 // Decodes payloads written as small commands, so a table row says what the decoder does:
 //   "img W H OW OH [kf]"  a W x H picture of a remote screen OW x OH
+//   "img W H OW OH part X Y PW PH"  the same, changed from the one before only there
 //   "none [kf]"           no picture
 //   "short W H"           a picture whose buffer lacks its last byte
 //   "throw TEXT"          an unusable packet
@@ -50,6 +51,11 @@ public:
                 else
                     image.rgb.append(char(x * 10)).append(char(y * 10)).append(char(7));
             }
+        }
+        if (const int part = words.indexOf("part"); part > 0) {
+            image.partial = true;
+            image.changed = {QRect(words.at(part + 1).toInt(), words.at(part + 2).toInt(),
+                words.at(part + 3).toInt(), words.at(part + 4).toInt())};
         }
         if (words.first() == "short") {
             image.rgb.chop(1);
@@ -215,6 +221,7 @@ private slots:
     void frame_rate_data();
     void frame_rate();
     void a_flood_leaves_one_frame_waiting_and_the_newest_wins();
+    void a_replaced_picture_hands_its_changes_on();
     void frames_own_their_pixels_data();
     void frames_own_their_pixels();
     void every_end_but_the_operators_is_reported_data();
@@ -233,6 +240,7 @@ private:
     static std::unique_ptr<Session> make_session(
         const QVector<Step> &script, std::deque<double> times = {0.0});
     static void finish(Session &session);
+    QVector<QRegion> regions_emitted(const QVector<Step> &flood);
 };
 
 std::unique_ptr<RemoteClientWorkerTest::Session> RemoteClientWorkerTest::make_session(
@@ -477,6 +485,39 @@ void RemoteClientWorkerTest::a_flood_leaves_one_frame_waiting_and_the_newest_win
     QCOMPARE(session->recorder->frames[0].width(), 1);
     QCOMPARE(session->recorder->frames[1].width(), 40);
     QVERIFY(session->recorder->on_gui_thread);
+}
+
+// The changes each emitted picture names, for pictures decoded while the GUI thread is busy.
+QVector<QRegion> RemoteClientWorkerTest::regions_emitted(const QVector<Step> &flood)
+{
+    auto session = make_session(flood);
+    QVector<QRegion> regions;
+    connect(
+        session->worker.get(), &RemoteClientWorker::frame_ready, session->worker.get(),
+        [&regions](const QImage &, int, int, double, const QRegion &changed) {
+            regions.append(changed);
+        },
+        Qt::DirectConnection);
+    session->worker->start();
+    if (!session->worker->wait(5000))
+        return {};
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents();
+    return regions;
+}
+
+void RemoteClientWorkerTest::a_replaced_picture_hands_its_changes_on()
+{
+    // Pictures that each change one column.
+    QVector<Step> flood;
+    for (int x = 1; x <= 40; ++x)
+        flood << Step{MSG_VIDEO_FRAME, "img 64 1 64 1 part " + QByteArray::number(x) + " 0 1 1"};
+    // Of one size all along, the changes of the 39 replaced pictures add up.
+    QCOMPARE(regions_emitted(flood + QVector<Step>{BYE}),
+        (QVector<QRegion>{QRegion(1, 0, 1, 1), QRegion(2, 0, 39, 1)}));
+    // The newest of another size is all changed.
+    flood << Step{MSG_VIDEO_FRAME, "img 32 1 32 1 part 3 0 1 1"} << BYE;
+    QCOMPARE(regions_emitted(flood), (QVector<QRegion>{QRegion(1, 0, 1, 1), QRegion(0, 0, 32, 1)}));
 }
 
 void RemoteClientWorkerTest::frames_own_their_pixels_data()
