@@ -116,10 +116,13 @@ void MainWindowPagesTest::window_comes_up_with_its_own_font()
     if (!platform.isEmpty())
         QCOMPARE(QGuiApplication::platformName(), QString::fromLatin1(platform));
     QCOMPARE(m_window->windowTitle(), APP_TITLE());
-    // Maximised: the window takes the screen's whole working area.
-    const QRect available = m_window->screen()->availableGeometry();
-    QTRY_VERIFY(m_window->frameGeometry().width() >= available.width() * 9 / 10);
-    QTRY_VERIFY(m_window->frameGeometry().height() >= available.height() * 9 / 10);
+    // Maximised: the window takes the screen's whole working area. Under X a window manager
+    // would do that, and Xvfb has none; Windows (and wine) does it itself.
+    if (QGuiApplication::platformName() == QStringLiteral("windows")) {
+        const QRect available = m_window->screen()->availableGeometry();
+        QTRY_VERIFY(m_window->frameGeometry().width() >= available.width() * 9 / 10);
+        QTRY_VERIFY(m_window->frameGeometry().height() >= available.height() * 9 / 10);
+    }
     QVERIFY(QFontDatabase().families().contains(QStringLiteral("Roboto")));
     const PageFrameUi &ui = m_window->frame();
     QCOMPARE(QFontInfo(ui.page_title->font()).family(), QStringLiteral("Roboto"));
@@ -147,7 +150,7 @@ void MainWindowPagesTest::every_page_shows_on_the_screen()
 
     // The screen shows what the window painted: the picture read back from the screen and
     // the window's own rendering agree, once the platform has put the page up.
-    const QWidget *central = m_window->centralWidget();
+    QWidget *central = m_window->centralWidget();
     QImage shown;
     QImage painted;
     QTRY_VERIFY_WITH_TIMEOUT(
