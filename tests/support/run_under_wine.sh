@@ -53,8 +53,11 @@ make_template() {
             rm -f "$link" && mkdir -p "$link"
         done
     done
-    # The Windows the app is made for.
+    # The Windows the app is made for. Its windows are wine's own, not a window manager's
+    # (Xvfb has none): wine draws their frames and maximises them as Windows does.
     timeout 60 wine winecfg -v win10 >>"$dir/wineboot.log" 2>&1 || fail "winecfg failed"
+    timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+        >>"$dir/wineboot.log" 2>&1 || fail "the X11 driver could not be set up"
     stop_wine
     # Qt asks for "MS Shell Dlg 2", which wine maps to Tahoma; without it text falls back to a
     # serif face. wine does not look into fonts-wine's folder by itself. DejaVu stands in for

@@ -117,23 +117,31 @@ void DeployedAppTest::deployed_folder_starts_shows_its_window_and_closes()
                  .hasMatch(),
         qPrintable(window.title));
 
-    // Maximised and painted: the window's part of the screen has the page's many colours.
+    // Maximised.
     RECT rect{};
     QVERIFY(GetWindowRect(window.found, &rect));
     const QRect area(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     QScreen *screen = QGuiApplication::primaryScreen();
     QVERIFY(area.width() >= screen->availableGeometry().width() * 9 / 10);
+    // Painted all over: the window's part of the screen has the page's many colours and no
+    // more of the bare screen's black than its text has.
     QImage shot;
-    auto colours = [&shot, &area] {
-        QSet<QRgb> seen;
+    auto painted = [&shot, &area] {
+        QSet<QRgb> colours;
+        qint64 black = 0;
+        qint64 all = 0;
         const QRect inside = area.intersected(shot.rect());
         for (int y = inside.top(); y <= inside.bottom(); y += 3) {
-            for (int x = inside.left(); x <= inside.right(); x += 3)
-                seen.insert(shot.pixel(x, y) & 0xffffff);
+            for (int x = inside.left(); x <= inside.right(); x += 3) {
+                const QRgb pixel = shot.pixel(x, y) & 0xffffff;
+                colours.insert(pixel);
+                black += pixel == 0;
+                ++all;
+            }
         }
-        return seen.size();
+        return colours.size() > 16 && black * 20 < all;
     };
-    QTRY_VERIFY_WITH_TIMEOUT((shot = screen->grabWindow(0).toImage(), colours() > 16), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((shot = screen->grabWindow(0).toImage(), painted()), 30000);
     QVERIFY(shot.save(QDir(screenshot_dir()).filePath(QStringLiteral("deployed_app.png"))));
 
     // Closing the window ends the program; with no unattended access it does not stay in the
