@@ -53,10 +53,19 @@ inline constexpr int APPROVAL_TIMEOUT_SECS = 30;
 inline constexpr int MIN_UNATTENDED_PASSWORD_LEN = 8;
 /// PBKDF2-HMAC-SHA256 iterations for every password the channel checks.
 inline constexpr int PBKDF2_ITERATIONS = 200000;
+/// Iteration counts a verifier may carry (a stored one, one from an agent package, one a host
+/// offers): fewer would be weak, more would let one check stall its checker.
+inline constexpr int MIN_PBKDF2_ITERATIONS = 100000;
+inline constexpr int MAX_PBKDF2_ITERATIONS = 2000000;
 /// Largest sealed frame on the wire (ciphertext and tag), in bytes.
 inline constexpr int MAX_FRAME_BYTES = 16 * 1024 * 1024;
 /// Largest payload of one message: the frame minus the type field and the tag.
 inline constexpr int MAX_PAYLOAD_BYTES = MAX_FRAME_BYTES - 2 - 16;
+
+/// Largest payload, in bytes, of a session message whose payload is a JSON record; 0 for the
+/// types whose payload is not one (screen frames, file data, pings) and for unknown types. A
+/// receiver refuses a larger record before it parses it.
+int max_json_record_bytes(int type);
 
 /// Why an operation of this component failed, for callers that act on the kind.
 enum class ErrorReason {
@@ -70,7 +79,7 @@ enum class ErrorReason {
     ConnectionLost,
     RateLimited,
     Storage,
-    /// The host stopped accepting its temporary password after too many wrong guesses.
+    /// An older host stopped accepting its temporary password after too many wrong guesses.
     SessionPasswordRetired,
     /// The host admits only the operator device that prepared it (its key lock).
     ControllerKeyRequired,
@@ -137,8 +146,9 @@ struct PasswordVerifier
 PasswordVerifier make_password_verifier(const QString &password);
 /// The verifier as a JSON object ("kdf", "iterations", "salt", "hash"; Base64 bytes).
 QJsonObject password_verifier_to_json(const PasswordVerifier &verifier);
-/// The verifier of such an object; std::nullopt for anything malformed or weaker than a
-/// 16-byte salt and a 32-byte hash.
+/// The verifier of such an object; std::nullopt for anything malformed, weaker than a 16-byte
+/// salt and a 32-byte hash, or with an iteration count outside MIN_PBKDF2_ITERATIONS to
+/// MAX_PBKDF2_ITERATIONS.
 std::optional<PasswordVerifier> password_verifier_from_json(const QJsonValue &value);
 /// Whether a password typed outside the channel (the local web console) matches a verifier:
 /// PBKDF2 with the verifier's salt and count, compared in constant time. False for an empty
@@ -192,7 +202,8 @@ public:
     /// The verifier a host checks unattended logins against; empty while disabled.
     std::optional<PasswordVerifier> unattended_verifier() const;
     /// Takes a verifier made elsewhere (an agent package carries one, never the password)
-    /// and enables unattended access.
+    /// and enables unattended access. Throws SecurityError for an iteration count outside
+    /// MIN_PBKDF2_ITERATIONS to MAX_PBKDF2_ITERATIONS.
     void set_unattended_verifier(const PasswordVerifier &verifier);
 
     /// The public key of the machine that prepared this one, as Base64; may be empty.
@@ -200,6 +211,9 @@ public:
     /// While set, a host admits only an operator whose device key is controller_key_b64().
     bool restrict_to_controller_key() const;
     void set_controller_key(const QString &public_key_b64, bool restrict_to_it);
+    /// Counts the times the key lock was set (in this process). Whatever was granted while the
+    /// count had another value (a web console login) no longer stands.
+    quint64 key_lock_generation() const;
 
 private:
     friend class IdentitySigner;

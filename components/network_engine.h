@@ -56,7 +56,9 @@ public:
     /// caller, " | " between its parts; line breaks, controls and backslashes in it are
     /// escaped, and texts longer than their bound end in "…(+N)".
     void record(const QString &kind, const QString &title, const QString &detail);
-    /// The same, with the detail made of fields whose values are escaped whole.
+    /// The same, with the detail made of fields whose values are escaped whole. A value too
+    /// long for one field ends in "…(+N)" and is followed by "Uzunluk=<code points>" and
+    /// "SHA-256=<hex of its UTF-8>", so the record still names exactly what it stood for.
     void record(const QString &kind, const QString &title, const QVector<AuditField> &fields);
     /// Newest first, from the end of the log only; each record has "time", "kind", "title",
     /// "detail" (as written, escapes kept) and "raw" (the line).
@@ -143,7 +145,7 @@ public:
     void set_bind_host(const QString &host);
 
     QString session_password() const;
-    /// A new temporary password; it also gives the password a fresh attempt budget.
+    /// A new temporary password, offered from the next login on.
     void set_session_password(const QString &password);
     /// Highest mode granted to incoming operators: "full", "view" or "file_only".
     QString host_allowed_mode() const;
@@ -177,7 +179,7 @@ public:
     crypto_protocol::DeviceIdentity &identity() const;
     AuditLogger &audit() const;
     /// The limiter of this server's logins, shared with the local web console so that
-    /// guesses made there spend the same password budgets.
+    /// guesses made there count in the same overall budget.
     LoginRateLimiter &login_limiter() const;
 
     /// The granted mode: the requested one, never above the allowed one.
@@ -220,14 +222,20 @@ private:
 };
 /// The local web console: a browser front end to a host server on 127.0.0.1 only. A login
 /// with the session or the unattended password (limited per address, audited) gives a 256-bit
-/// token in an HttpOnly, SameSite=Strict cookie. Requests must name the console itself in
-/// Host, and state changes must be POSTs whose Origin is the console. Requests are served on
-/// the console's own threads; start and stop belong to one thread.
+/// token in an HttpOnly, SameSite=Strict cookie and an anti-forgery value that every other
+/// request must repeat in a header, so the cookie alone reads nothing. Requests must name the
+/// console itself in Host, and state changes must be POSTs whose Origin is the console. The
+/// key lock ends every token. Requests are served on the console's own threads; start and
+/// stop belong to one thread.
 class R17WebGateway
 {
 public:
-    /// Requests held at once; more are refused before they are read.
+    /// Connections held at once. A new one past this cuts off the oldest connection still
+    /// waiting for its request, so a browser always gets in; it is refused only while every
+    /// connection is being answered.
     static constexpr int MAX_CONNECTIONS = 32;
+    /// From a request's first byte to its answer, however slowly the bytes come.
+    static constexpr std::chrono::seconds REQUEST_DEADLINE{10};
     /// Largest request body, in bytes; larger ones are answered with 413.
     static constexpr int MAX_BODY_BYTES = 4096;
     /// Most header lines one request may carry; more are answered with 431.
@@ -331,6 +339,9 @@ struct ConnectRequest
 };
 
 /// Opens an outgoing session or throws crypto_protocol::SecurityError with a text for the user.
+/// A device ID is looked for at its saved addresses, then at each address announced for it on
+/// the local network, then through the relay, until the device with that ID answers; all
+/// within one overall deadline.
 crypto_protocol::ChannelPtr connect_to_remote_device(const ConnectRequest &request);
 
 /// True when a TCP connection to host:port opens within the time-out.

@@ -24,13 +24,16 @@ inline constexpr char AUTOSTART_DESKTOP_FILE[] = "quorvel-agent.desktop";
 /// Applies a stored agent preset to the identity when one is present: "organization",
 /// "relay_host", "relay_port", "listen_port", the unattended password's verifier
 /// ("unattended_verifier") and the key lock ("controller_pubkey_b64",
-/// "restrict_to_controller_key"), each only when valid. The applied preset is removed, so a
-/// later change made on this machine is not undone at the next start. Returns quietly when
-/// there is no preset or it cannot be read.
+/// "restrict_to_controller_key"). Every value present must be valid (one-line texts, ports
+/// 1-65535 as integers, a verifier whose PBKDF2 count is within the identity's bounds, a real
+/// key, the lock as a JSON boolean), or nothing at all is applied. The applied preset is
+/// removed, so a later change made on this machine is not undone at the next start. Returns
+/// quietly when there is no preset or it cannot be read or applied.
 void apply_agent_preset_if_present(crypto_protocol::DeviceIdentity &identity);
 /// Copies a package's preset to where apply_agent_preset_if_present reads it for the identity
 /// of config_dir, readable by the user only. False, with a Turkish reason in error, when the
-/// file is not a preset or cannot be written.
+/// file is not a preset, holds a value apply_agent_preset_if_present would refuse, or cannot
+/// be written.
 bool place_agent_preset(const QString &preset_file, const QString &config_dir, QString *error);
 
 /// Arguments of build_remote_agent_bundle.

@@ -150,6 +150,14 @@ void RemoteClientWorker::_report_end(const QString &reason)
 
 std::optional<QString> RemoteClientWorker::_dispatch(const Packet &packet)
 {
+    // Refused before it is parsed: a record far larger than its kind needs is no honest one.
+    const int limit = crypto_protocol::max_json_record_bytes(packet.type);
+    if (limit > 0 && packet.payload.size() > limit)
+        throw msg::MalformedRecord(
+            QStringLiteral("%1 türündeki kayıt %2 bayt; en çok %3 bayt olabilir")
+                .arg(packet.type)
+                .arg(packet.payload.size())
+                .arg(limit));
     switch (packet.type) {
     case MSG_VIDEO_FRAME:
         _on_video_frame(packet.payload);

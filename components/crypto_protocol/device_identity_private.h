@@ -2,6 +2,7 @@
 // the host server's threads read them while the GUI thread changes them.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include <QByteArray>
@@ -42,6 +43,7 @@ public:
     QString fingerprint;
     mutable std::mutex mutex;
     IdentitySettings settings;
+    std::atomic<quint64> key_lock_generation{0};
 
 private:
     void load_key();

@@ -90,6 +90,12 @@ void DeviceIdentity::set_unattended_password(const QString &password)
 
 void DeviceIdentity::set_unattended_verifier(const PasswordVerifier &verifier)
 {
+    if (verifier.iterations < MIN_PBKDF2_ITERATIONS || verifier.iterations > MAX_PBKDF2_ITERATIONS)
+        throw SecurityError(ErrorReason::Other,
+            QStringLiteral("Parola doğrulayıcısının PBKDF2 tekrar sayısı %1 ile %2 arasında "
+                           "olmalıdır.")
+                .arg(MIN_PBKDF2_ITERATIONS)
+                .arg(MAX_PBKDF2_ITERATIONS));
     d->update([&](IdentitySettings &s) {
         s.unattended = verifier;
     });
@@ -122,6 +128,14 @@ void DeviceIdentity::set_controller_key(const QString &public_key_b64, bool rest
         s.controller_key_b64 = public_key_b64;
         s.restrict_to_controller_key = restrict_to_it;
     });
+    // Counted after the lock is stored, so a reader that sees the new count sees the lock.
+    if (restrict_to_it)
+        ++d->key_lock_generation;
+}
+
+quint64 DeviceIdentity::key_lock_generation() const
+{
+    return d->key_lock_generation.load();
 }
 
 } // namespace crypto_protocol

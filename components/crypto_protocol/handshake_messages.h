@@ -25,8 +25,8 @@ inline constexpr int SLOT_SESSION = 1;
 inline constexpr int SLOT_UNATTENDED = 2;
 /// Iteration counts a client accepts from a host; the upper bound keeps a hostile host from
 /// stalling the client.
-inline constexpr int MIN_ACCEPTED_ITERATIONS = 100000;
-inline constexpr int MAX_ACCEPTED_ITERATIONS = 2000000;
+inline constexpr int MIN_ACCEPTED_ITERATIONS = MIN_PBKDF2_ITERATIONS;
+inline constexpr int MAX_ACCEPTED_ITERATIONS = MAX_PBKDF2_ITERATIONS;
 /// Largest plain handshake frame.
 inline constexpr int MAX_PLAIN_FRAME = 1024;
 

@@ -14,6 +14,11 @@ constexpr int SALT_BYTES = 16;
 constexpr int HASH_BYTES = 32;
 const char KDF_NAME[] = "PBKDF2-HMAC-SHA256";
 
+bool usable_iterations(int iterations)
+{
+    return iterations >= MIN_PBKDF2_ITERATIONS && iterations <= MAX_PBKDF2_ITERATIONS;
+}
+
 } // namespace
 
 PasswordVerifier make_password_verifier(const QString &password)
@@ -43,16 +48,20 @@ std::optional<PasswordVerifier> password_verifier_from_json(const QJsonValue &va
     PasswordVerifier v;
     v.salt = QByteArray::fromBase64(o.value(QLatin1String("salt")).toString().toLatin1());
     v.hash = QByteArray::fromBase64(o.value(QLatin1String("hash")).toString().toLatin1());
-    v.iterations = o.value(QLatin1String("iterations")).toInt();
+    v.iterations = int(json_integer_or(
+        o.value(QLatin1String("iterations")), MIN_PBKDF2_ITERATIONS, MAX_PBKDF2_ITERATIONS, 0));
     if (o.value(QLatin1String("kdf")).toString() != QLatin1String(KDF_NAME)
-        || v.salt.size() < SALT_BYTES || v.hash.size() != HASH_BYTES || v.iterations < 1)
+        || v.salt.size() < SALT_BYTES || v.hash.size() != HASH_BYTES
+        || !usable_iterations(v.iterations))
         return std::nullopt;
     return v;
 }
 
 bool password_matches(const PasswordVerifier &verifier, const QString &password)
 {
-    if (verifier.hash.isEmpty() || verifier.salt.isEmpty() || verifier.iterations <= 0)
+    // A count out of bounds is never run: one check could otherwise take hours.
+    if (verifier.hash.isEmpty() || verifier.salt.isEmpty()
+        || !usable_iterations(verifier.iterations))
         return false;
     return equal_secret(
         pbkdf2_sha256(password.toUtf8(), verifier.salt, verifier.iterations), verifier.hash);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QMutex>
@@ -41,14 +42,24 @@ QString now_text()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+// A value written only in part is followed by its whole length (in code points) and the
+// SHA-256 of its UTF-8 text, so that an auditor can still tell exactly what it was.
 QString fields_text(const QVector<AuditField> &fields)
 {
     QStringList parts;
     for (const AuditField &f : fields) {
-        const QString value = audit_escape(f.value, AuditEscape::Separators, VALUE_CHARS);
+        bool cut = false;
+        const QString value = audit_escape(f.value, AuditEscape::Separators, VALUE_CHARS, &cut);
         parts << (f.key.isEmpty() ? value
                                   : audit_escape(f.key, AuditEscape::Separators, KIND_CHARS)
                     + QLatin1Char('=') + value);
+        if (cut) {
+            parts << QStringLiteral("Uzunluk=%1").arg(f.value.toUcs4().size())
+                  << QStringLiteral("SHA-256=")
+                    + QString::fromLatin1(
+                        QCryptographicHash::hash(f.value.toUtf8(), QCryptographicHash::Sha256)
+                            .toHex());
+        }
     }
     return parts.join(separator());
 }

@@ -64,7 +64,7 @@ QVector<uint> code_points(const QString &text)
 
 } // namespace
 
-QString audit_escape(const QString &text, AuditEscape mode, int max_chars)
+QString audit_escape(const QString &text, AuditEscape mode, int max_chars, bool *cut)
 {
     const QVector<uint> cps = code_points(text);
     QString out;
@@ -77,6 +77,8 @@ QString audit_escape(const QString &text, AuditEscape mode, int max_chars)
     }
     if (written < cps.size())
         out += QStringLiteral("…(+%1)").arg(cps.size() - written);
+    if (cut)
+        *cut = written < cps.size();
     return out;
 }
 

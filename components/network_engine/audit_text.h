@@ -18,8 +18,8 @@ enum class AuditEscape { KeepSeparators, Separators };
 /// text with backslash, "|" (as asked), line breaks, control characters and invisible format
 /// characters (zero-width, direction marks) written as visible escapes ("\\", "\|", "\n",
 /// "\u200B"), so the record keeps every character. Beyond max_chars of output the rest is left
-/// out and "…(+N)" tells how many characters were left out.
-QString audit_escape(const QString &text, AuditEscape mode, int max_chars);
+/// out and "…(+N)" tells how many characters were left out; cut, when given, says whether.
+QString audit_escape(const QString &text, AuditEscape mode, int max_chars, bool *cut = nullptr);
 
 /// A written line as read_recent hands it out: "raw" always; "time", "kind", "title" and
 /// "detail" (as written, escapes kept) when the line has the record's form.

@@ -1,6 +1,7 @@
 // The life of one incoming connection: rate limit, handshake, password, approval, then the
 // session itself.
 #include <future>
+#include <thread>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,17 +45,6 @@ bool ask_approval(const std::atomic<bool> &stopping, std::chrono::milliseconds t
             return answer.get();
     }
     return false;
-}
-
-// What a client that matched nothing is told: a temporary password that was retired says so,
-// rather than leave its user retyping a right password.
-ErrorReason mismatch_reason(const LoginRateLimiter::Charge &charge)
-{
-    if (charge.session_retired)
-        return ErrorReason::SessionPasswordRetired;
-    if (charge.unattended_withheld)
-        return ErrorReason::RateLimited;
-    return ErrorReason::WrongPassword;
 }
 
 QString secret_name(MatchedSecret m)
@@ -101,20 +91,33 @@ bool R17HostServer::State::admitted_by_key_lock(HostLogin &login, const QString 
     return false;
 }
 
+void R17HostServer::State::hold_back(const Connection *conn, std::chrono::milliseconds delay) const
+{
+    const auto until = std::chrono::steady_clock::now() + delay;
+    while (std::chrono::steady_clock::now() < until && !stopping.load()) {
+        {
+            std::lock_guard<std::mutex> lock(connections_mutex);
+            if (conn->stage == Stage::Ending)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 void R17HostServer::State::check_password(
     Connection *conn, HostLogin &login, const QString &device, const QString &peer_ip)
 {
     // Charged before the offer goes out: a guess counts whether its answer matches, does not,
     // is malformed or never comes.
     const LoginRateLimiter::Charge charge = limiter.charge(
-        peer_ip, !policy(&State::session_password).isEmpty(), identity.unattended_enabled());
+        peer_ip, !policy(&State::session_password).isEmpty() || identity.unattended_enabled());
     if (!charge.granted) {
         login.refuse(ErrorReason::RateLimited);
         audit.record(QStringLiteral("SECURITY"), QStringLiteral("Giriş denemesi engellendi"),
             QStringLiteral("IP=%1 | Cihaz=%2 | Çok fazla hatalı parola").arg(peer_ip, device));
         return;
     }
-    login.restrict_offer(charge.session, charge.unattended, mismatch_reason(charge));
+    hold_back(conn, charge.delay);
     LoginRequest req;
     try {
         req = login.authenticate();
@@ -127,8 +130,8 @@ void R17HostServer::State::check_password(
         audit.record(QStringLiteral("SECURITY"), QStringLiteral("Hatalı parola ile giriş denemesi"),
             QStringLiteral("IP=%1 | Cihaz=%2%3%4")
                 .arg(peer_ip, device,
-                    charge.session_retired ? QStringLiteral(" | Geçici parola devre dışı")
-                                           : QString(),
+                    charge.delay.count() > 0 ? QStringLiteral(" | Denetim geciktirildi")
+                                             : QString(),
                     locked ? QStringLiteral(" | Adres geçici olarak engellendi") : QString()));
         return;
     }

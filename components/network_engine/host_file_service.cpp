@@ -162,9 +162,21 @@ QJsonObject HostFileService::list(const QJsonObject &request)
     const os_bridge::DirectoryListing listing = os_bridge::list_directory_entries(*folder);
     QJsonObject r = reply(request, listing.error.isEmpty(), listing.error);
     r.insert(K_PATH, listing.path);
+    // The reply must stay within what the operator takes of one listing; a folder too large
+    // for it is shown in part, and says so.
+    constexpr int ROOM_FOR_KEYS = 64;
+    qint64 room = crypto_protocol::max_json_record_bytes(crypto_protocol::MSG_FILE_RESP)
+        - QJsonDocument(r).toJson(QJsonDocument::Compact).size() - ROOM_FOR_KEYS;
     QJsonArray entries;
-    for (const os_bridge::DirectoryEntry &e : listing.entries)
-        entries.append(entry_json(e));
+    for (const os_bridge::DirectoryEntry &e : listing.entries) {
+        const QJsonObject entry = entry_json(e);
+        room -= QJsonDocument(entry).toJson(QJsonDocument::Compact).size() + 1;
+        if (room < 0) {
+            r.insert(QStringLiteral("truncated"), true);
+            break;
+        }
+        entries.append(entry);
+    }
     r.insert(QStringLiteral("entries"), entries);
     return r;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "components/network_engine.h"
+#include "components/network_engine/login_admission.h"
 #include "components/network_engine/login_rate_limiter.h"
 
 namespace network_engine {
@@ -17,10 +18,8 @@ class HostSession;
 
 /// Admitted operators (waiting for approval or in session) served at once.
 inline constexpr int MAX_SESSIONS = 32;
-/// Logins in progress at once, and from one peer address. A new login past either budget
-/// cuts off the oldest one in its way, so idle sockets cannot keep a real operator out.
-inline constexpr int MAX_PENDING_LOGINS = 16;
-inline constexpr int MAX_PENDING_PER_ADDRESS = 2;
+/// Logins in progress at once; LoginAdmission shares them between peer addresses.
+inline constexpr int MAX_PENDING_LOGINS = LoginAdmission::MAX_PENDING_LOGINS;
 /// From the accepted socket to the checked password; approval has its own bound.
 inline constexpr std::chrono::milliseconds LOGIN_DEADLINE{10000};
 
@@ -79,8 +78,9 @@ struct R17HostServer::State
         /// Ends a login in progress; call with connections_mutex held.
         void cut_off();
     };
-    mutable std::mutex connections_mutex; // guards connections
+    mutable std::mutex connections_mutex; // guards connections and admission
     std::list<Connection> connections;
+    LoginAdmission admission;
 
     template <typename T> T policy(T State::*field) const
     {
@@ -101,9 +101,12 @@ struct R17HostServer::State
     void set_relay_status(const QString &status, const QString &detail);
     /// Runs a connection that arrived on fd (accepted, or joined through the relay).
     void spawn_connection(int fd, const QString &client_id, const QString &peer_ip);
-    /// Cuts off logins in progress so that a new one from peer_ip fits its budgets. Call with
+    /// Cuts off logins in progress so that a new one from peer_ip fits its share. Call with
     /// connections_mutex held.
     void make_room_for_login(const QString &peer_ip);
+    /// Waits before a password check that the limiter holds back; returns early when the
+    /// server stops or the login is cut off.
+    void hold_back(const Connection *conn, std::chrono::milliseconds delay) const;
     /// Cuts off logins that have run past the login deadline.
     void expire_logins();
     /// Moves a login whose password matched to the admitted sessions; false when they are full.

@@ -193,9 +193,26 @@ void HostSession::run()
         m_video->stop();
 }
 
+void HostSession::drop_oversized(const Packet &packet)
+{
+    if (m_oversized_noted || !m_ctx.audit)
+        return;
+    m_oversized_noted = true;
+    m_ctx.audit->record(QStringLiteral("SECURITY"),
+        QStringLiteral("Sınırı aşan oturum kaydı reddedildi"),
+        {{QStringLiteral("Cihaz"), m_client_id},
+            {QStringLiteral("Tür"), QString::number(packet.type)},
+            {QStringLiteral("Bayt"), QString::number(packet.payload.size())}});
+}
+
 void HostSession::dispatch(const Packet &packet)
 {
     m_last_heard_ms = now_ms();
+    const int limit = max_json_record_bytes(packet.type);
+    if (limit > 0 && packet.payload.size() > limit) {
+        drop_oversized(packet);
+        return;
+    }
     switch (packet.type) {
     case MSG_VIDEO_CONFIG:
         if (m_video)

@@ -66,6 +66,8 @@ public:
 
 private:
     void dispatch(const crypto_protocol::Packet &packet);
+    /// Drops a JSON record larger than its type allows, unparsed; the first one is audited.
+    void drop_oversized(const crypto_protocol::Packet &packet);
     void on_input(int type, const QJsonObject &record);
     void on_clipboard(const QJsonObject &record);
     void on_chat(const QJsonObject &record);
@@ -92,6 +94,7 @@ private:
     std::thread m_command;
     std::atomic<bool> m_command_busy{false};
     std::atomic<qint64> m_last_heard_ms{0};
+    bool m_oversized_noted = false; // connection thread only
     std::mutex m_wake_mutex;
     std::condition_variable m_wake;
     bool m_ending = false; // guarded by m_wake_mutex, as is the outbox

@@ -37,16 +37,29 @@ void LoginRateLimiter::lock_out(Peer &peer, Clock::time_point now)
     peer.failures.clear();
 }
 
-void LoginRateLimiter::drain_unattended(Clock::time_point now)
+void LoginRateLimiter::drain_overall(Clock::time_point now)
 {
-    if (m_unattended_failures == 0) {
-        m_unattended_drained = now;
+    if (m_failures == 0) {
+        m_drained = now;
         return;
     }
-    const auto steps = (now - m_unattended_drained) / UNATTENDED_DECAY;
-    const int forgiven = int(std::min<decltype(steps)>(steps, m_unattended_failures));
-    m_unattended_failures -= forgiven;
-    m_unattended_drained += forgiven * UNATTENDED_DECAY;
+    const auto steps = (now - m_drained) / BUDGET_DECAY;
+    const int forgiven = int(std::min<decltype(steps)>(steps, m_failures));
+    m_failures -= forgiven;
+    m_drained += forgiven * BUDGET_DECAY;
+}
+
+void LoginRateLimiter::trust(const QString &address, Clock::time_point now)
+{
+    if (!m_trusted.contains(address) && m_trusted.size() >= MAX_TRUSTED_ADDRESSES) {
+        auto least_recent = m_trusted.begin();
+        for (auto it = m_trusted.begin(); it != m_trusted.end(); ++it) {
+            if (it.value() < least_recent.value())
+                least_recent = it;
+        }
+        m_trusted.erase(least_recent);
+    }
+    m_trusted.insert(address, now);
 }
 
 void LoginRateLimiter::prune_calm_peers(Clock::time_point now)
@@ -62,7 +75,7 @@ void LoginRateLimiter::prune_calm_peers(Clock::time_point now)
 }
 
 LoginRateLimiter::Charge LoginRateLimiter::charge(
-    const QString &address, bool want_session, bool want_unattended, Clock::time_point now)
+    const QString &address, bool checked, Clock::time_point now)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     prune_calm_peers(now);
@@ -73,43 +86,33 @@ LoginRateLimiter::Charge LoginRateLimiter::charge(
     if (peer.locked_until > now || peer.failures.size() + peer.in_flight >= FAILURES_PER_WINDOW)
         return c;
     c.granted = true;
-    c.session_generation = m_session_generation;
-    if (want_session) {
-        c.session = m_session_failures + m_session_in_flight < SESSION_PASSWORD_BUDGET;
-        c.session_retired = m_session_failures >= SESSION_PASSWORD_BUDGET;
-    }
-    if (want_unattended) {
-        drain_unattended(now);
-        c.unattended = m_unattended_failures + m_unattended_in_flight < UNATTENDED_BUDGET;
-        c.unattended_withheld = !c.unattended;
-    }
-    if (!c.session && !c.unattended)
+    if (!checked)
         return c; // nothing will be checked, so nothing is charged
+    c.counted = true;
+    drain_overall(now);
+    // Past the budget guessing is slowed for everyone but the addresses that have shown they
+    // know a password; nobody is refused for what others did.
+    if (m_failures + m_in_flight >= OVERALL_BUDGET && !m_trusted.contains(address))
+        c.delay = CHECK_DELAY;
     ++peer.in_flight;
-    m_session_in_flight += c.session ? 1 : 0;
-    m_unattended_in_flight += c.unattended ? 1 : 0;
+    ++m_in_flight;
     return c;
 }
 
 bool LoginRateLimiter::settle(const Charge &c, bool success, Clock::time_point now)
 {
-    if (!c.granted || (!c.session && !c.unattended))
+    if (!c.counted)
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
-    const bool same_password = c.session_generation == m_session_generation;
-    if (c.session && same_password) {
-        --m_session_in_flight;
-        m_session_failures += success ? 0 : 1;
-    }
-    if (c.unattended) {
-        --m_unattended_in_flight;
-        drain_unattended(now);
-        m_unattended_failures += success ? 0 : 1;
-    }
+    m_in_flight = std::max(0, m_in_flight - 1);
+    drain_overall(now);
     Peer &peer = m_peers[c.address];
     peer.in_flight = std::max(0, peer.in_flight - 1);
-    if (success)
+    if (success) {
+        trust(c.address, now);
         return false;
+    }
+    ++m_failures;
     forget_old(peer, now);
     peer.failures.append(now);
     if (peer.failures.size() < FAILURES_PER_WINDOW)
@@ -130,21 +133,6 @@ std::chrono::seconds LoginRateLimiter::lockout_left(const QString &address, Cloc
     if (it == m_peers.constEnd() || it->locked_until <= now)
         return std::chrono::seconds(0);
     return std::chrono::ceil<std::chrono::seconds>(it->locked_until - now);
-}
-
-bool LoginRateLimiter::session_password_usable() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_session_failures < SESSION_PASSWORD_BUDGET;
-}
-
-void LoginRateLimiter::session_password_renewed()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    // Attempts still running were made against the old password; they no longer count.
-    ++m_session_generation;
-    m_session_failures = 0;
-    m_session_in_flight = 0;
 }
 
 } // namespace network_engine

@@ -1,5 +1,7 @@
 // connect_to_remote_device: from what the operator typed to an open, authenticated channel.
 
+#include <algorithm>
+
 #include "components/network_engine.h"
 #include "components/network_engine/line_socket.h"
 #include "components/network_engine/relay_client.h"
@@ -11,6 +13,13 @@ using namespace crypto_protocol;
 namespace {
 
 constexpr int CONNECT_TIMEOUT_MS = 5000;
+constexpr int HANDSHAKE_TIMEOUT_MS = 10000;
+// Reaching the relay, its greeting, and the host taking the connection.
+constexpr int RELAY_JOIN_TIMEOUT_MS = 20000;
+// Connecting by ID tries every place the device may be, one after the other, within this;
+// the addresses leave the relay, tried last, at least RELAY_RESERVE of it.
+constexpr auto CONNECT_BY_ID_DEADLINE = std::chrono::seconds(30);
+constexpr auto RELAY_RESERVE = std::chrono::seconds(8);
 // The host gives a whole login a few seconds and does not wait while our user compares its
 // fingerprint. An answer slower than this may find the connection closed: then we connect
 // again, with the accepted fingerprint, so the user is not asked twice.
@@ -114,9 +123,24 @@ ClientLoginOptions login_options(const ConnectRequest &r)
     options.requested_mode = r.requested_mode.isEmpty() ? QStringLiteral("full") : r.requested_mode;
     options.expected_fingerprint = r.expected_fingerprint;
     options.trust_callback = r.trust_callback;
-    options.handshake_timeout = std::chrono::milliseconds(10000);
+    options.handshake_timeout = std::chrono::milliseconds(HANDSHAKE_TIMEOUT_MS);
     return options;
 }
+
+/// The time left of an attempt that spans several connections.
+struct Deadline
+{
+    std::chrono::steady_clock::time_point until;
+
+    bool passed() const { return std::chrono::steady_clock::now() >= until; }
+    /// At most cap_ms, at least 1 ms.
+    int left_ms(int cap_ms) const
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        return int(std::clamp<qint64>(left.count(), 1, cap_ms));
+    }
+};
 
 /// The login on fd with a device that must have the device ID id. A device of another ID is
 /// refused before the operator is asked to trust it and before any password material goes
@@ -125,21 +149,28 @@ struct IdLogin
 {
     const ConnectRequest &request;
     const QString &id;
-    /// Set when the far side is not the device asked for, so another address may be tried.
+    const Deadline &deadline;
+    /// Set when the far side is not the device asked for.
     bool wrong_device = false;
+    /// Set once the device asked for has shown its key: from then on its answer stands.
+    bool right_device = false;
 
     ChannelPtr open(int fd);
+    /// Whether the failure leaves the device unfound, so the next place may be tried.
+    bool unfound(const SecurityError &e) const;
 };
 
 ChannelPtr IdLogin::open(int fd)
 {
     QString answered;
     ClientLoginOptions options = login_options(request);
+    options.handshake_timeout = std::chrono::milliseconds(deadline.left_ms(HANDSHAKE_TIMEOUT_MS));
     options.trust_callback = [this, &answered](const QString &device, const QString &fp) {
         if (device != id) {
             answered = device;
             return false;
         }
+        right_device = true;
         return request.trust_callback && request.trust_callback(device, fp);
     };
     ChannelPtr channel;
@@ -162,39 +193,95 @@ ChannelPtr IdLogin::open(int fd)
     return channel;
 }
 
-// Tries each address in turn. An address that cannot be reached, or where another device
-// answers, gives way to the next; any other failure (wrong password, a refusal) came from the
-// device asked for, or from the operator, and ends the attempt.
+bool IdLogin::unfound(const SecurityError &e) const
+{
+    if (wrong_device)
+        return true;
+    // Before a device has shown the right key, a connection that breaks off or never speaks
+    // the protocol may be anyone's; a wrong password or a refusal came from the device itself.
+    const ErrorReason r = e.reason();
+    return !right_device
+        && (r == ErrorReason::ConnectionLost || r == ErrorReason::Timeout
+            || r == ErrorReason::ProtocolError);
+}
+
+/// Why no place gave the device, worst news first: an impostor, then what the relay said,
+/// then an address that did not answer.
+struct Misses
+{
+    std::optional<SecurityError> wrong_device;
+    std::optional<SecurityError> relay;
+    std::optional<SecurityError> direct;
+
+    [[noreturn]] void raise(const QString &id) const
+    {
+        if (wrong_device)
+            throw *wrong_device;
+        if (relay)
+            throw *relay;
+        if (direct)
+            throw *direct;
+        throw SecurityError(ErrorReason::Timeout,
+            QStringLiteral("%1 numaralı cihaza zamanında ulaşılamadı.").arg(format_device_id(id)));
+    }
+};
+
+// One place: the socket's login, or the miss noted when the device is not there.
+ChannelPtr try_login(const ConnectRequest &r, const QString &id, const Deadline &deadline, int fd,
+    Misses &misses, std::optional<SecurityError> &other)
+{
+    report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
+    IdLogin login{r, id, deadline};
+    try {
+        return login.open(fd);
+    } catch (const SecurityError &e) {
+        if (!login.unfound(e))
+            throw;
+        if (login.wrong_device && !misses.wrong_device)
+            misses.wrong_device = e;
+        else if (!login.wrong_device)
+            other = e;
+    }
+    return nullptr;
+}
+
+// Tries each place in turn: the saved addresses, the addresses announced on the local network,
+// then the relay, which knows the device by the key it registered with. A place that cannot be
+// reached, where another device answers, or that breaks off before a device has shown its key
+// gives way to the next; any other failure (wrong password, a refusal) came from the device
+// asked for, or from the operator, and ends the attempt. All of it within one deadline.
 ChannelPtr connect_by_id(const ConnectRequest &r, const QString &id)
 {
     report(r, QStringLiteral("Cihaz aranıyor: %1").arg(format_device_id(id)));
-    const QVector<Endpoint> direct = candidates(r, id);
-    if (direct.isEmpty()) {
-        const int fd = connect_through_relay(r, id);
-        report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
-        return IdLogin{r, id}.open(fd);
-    }
-    std::optional<SecurityError> wrong_device;
-    std::optional<SecurityError> unreachable;
-    for (const Endpoint &to : direct) {
+    const Deadline deadline{std::chrono::steady_clock::now() + CONNECT_BY_ID_DEADLINE};
+    // Announced addresses that accept and then say nothing must not use up the relay's time.
+    const Deadline direct{deadline.until - RELAY_RESERVE};
+    Misses misses;
+    for (const Endpoint &to : candidates(r, id)) {
+        if (direct.passed())
+            break;
         report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
-        const int fd = connect_tcp_within(to.host, to.port, CONNECT_TIMEOUT_MS);
+        const int fd = connect_tcp_within(to.host, to.port, direct.left_ms(CONNECT_TIMEOUT_MS));
         if (fd < 0) {
-            unreachable = unreachable_error(to);
+            misses.direct = unreachable_error(to);
             continue;
         }
-        report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
-        IdLogin login{r, id};
+        if (ChannelPtr channel = try_login(r, id, direct, fd, misses, misses.direct))
+            return channel;
+    }
+    if (!deadline.passed()) {
+        int fd = -1;
         try {
-            return login.open(fd);
+            fd = connect_through_relay(r, id, deadline.left_ms(RELAY_JOIN_TIMEOUT_MS));
         } catch (const SecurityError &e) {
-            if (!login.wrong_device)
-                throw;
-            if (!wrong_device)
-                wrong_device = e;
+            misses.relay = e;
+        }
+        if (fd >= 0) {
+            if (ChannelPtr channel = try_login(r, id, deadline, fd, misses, misses.relay))
+                return channel;
         }
     }
-    throw wrong_device ? *wrong_device : *unreachable;
+    misses.raise(id);
 }
 
 /// What the user answered about the host's fingerprint, and whether it came late.

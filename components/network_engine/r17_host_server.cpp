@@ -52,26 +52,16 @@ void R17HostServer::State::Connection::cut_off()
 void R17HostServer::State::make_room_for_login(const QString &peer_ip)
 {
     // Oldest first: connections are appended in the order they arrived.
-    int pending = 0;
-    int from_peer = 0;
-    for (const Connection &c : connections) {
+    QVector<Connection *> logins;
+    QVector<QString> addresses;
+    for (Connection &c : connections) {
         if (c.stage == Stage::Login) {
-            ++pending;
-            from_peer += c.peer_ip == peer_ip ? 1 : 0;
+            logins.append(&c);
+            addresses.append(c.peer_ip);
         }
     }
-    for (Connection &c : connections) {
-        if (c.stage != Stage::Login)
-            continue;
-        const bool same_peer = c.peer_ip == peer_ip;
-        if (pending < MAX_PENDING_LOGINS && !(same_peer && from_peer >= MAX_PENDING_PER_ADDRESS))
-            continue;
-        c.cut_off();
-        --pending;
-        from_peer -= same_peer ? 1 : 0;
-        if (pending < MAX_PENDING_LOGINS && from_peer < MAX_PENDING_PER_ADDRESS)
-            return;
-    }
+    for (const int i : LoginAdmission::make_room(addresses, peer_ip))
+        logins.at(i)->cut_off();
 }
 
 void R17HostServer::State::expire_logins()
@@ -102,7 +92,8 @@ void R17HostServer::State::spawn_connection(
     int fd, const QString &client_id, const QString &peer_ip)
 {
     std::lock_guard<std::mutex> lock(connections_mutex);
-    if (int(connections.size()) >= MAX_TRACKED || stopping.load()) {
+    if (int(connections.size()) >= MAX_TRACKED || stopping.load()
+        || !admission.take_connection(peer_ip)) {
         ::close(fd);
         return;
     }
@@ -252,11 +243,8 @@ QString R17HostServer::session_password() const
 
 void R17HostServer::set_session_password(const QString &password)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_state->policy_mutex);
-        m_state->session_password = password;
-    }
-    m_state->limiter.session_password_renewed();
+    std::lock_guard<std::mutex> lock(m_state->policy_mutex);
+    m_state->session_password = password;
 }
 
 QString R17HostServer::host_allowed_mode() const

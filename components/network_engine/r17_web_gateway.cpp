@@ -1,10 +1,15 @@
 // The local web console on libmicrohttpd: one thread per connection, bounded in number, size
 // and time; every request goes through WebConsoleRouter.
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 
 #include "components/network_engine.h"
+#include "components/network_engine/web_connection_budget.h"
 #include "components/network_engine/web_console_router.h"
 
 namespace network_engine {
@@ -13,8 +18,19 @@ namespace {
 
 // Headers of one request must fit here, or the library answers 431 itself.
 constexpr size_t CONNECTION_MEMORY_BYTES = 32 * 1024;
-// A connection that sends nothing for this long is closed (slow senders hold no thread).
+// A connection that sends nothing for this long is closed.
 constexpr unsigned IDLE_TIMEOUT_SECS = 10;
+// Connections past the budget that are cut off but not closed yet still hold a place in the
+// library; it refuses connections beyond the budget and these.
+constexpr int CLOSING_CONNECTIONS = 8;
+constexpr std::chrono::milliseconds DEADLINE_TICK{200};
+
+quint64 connection_key(MHD_Connection *connection)
+{
+    const MHD_ConnectionInfo *info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? quint64(reinterpret_cast<quintptr>(info->socket_context)) : 0;
+}
 
 MHD_Result collect_header(void *cls, MHD_ValueKind, const char *key, const char *value)
 {
@@ -66,12 +82,6 @@ WebRequest *begin_request(MHD_Connection *connection, const char *url, const cha
     return request;
 }
 
-void end_request(void *, MHD_Connection *, void **con_cls, MHD_RequestTerminationCode)
-{
-    delete static_cast<WebRequest *>(*con_cls);
-    *con_cls = nullptr;
-}
-
 } // namespace
 
 struct R17WebGateway::State
@@ -86,7 +96,14 @@ struct R17WebGateway::State
 
     static MHD_Result on_request(void *cls, MHD_Connection *connection, const char *url,
         const char *method, const char *, const char *upload, size_t *upload_size, void **con_cls);
+    static void on_connection(void *cls, MHD_Connection *connection, void **socket_context,
+        MHD_ConnectionNotificationCode);
+    static void on_completed(
+        void *cls, MHD_Connection *connection, void **con_cls, MHD_RequestTerminationCode);
+    MHD_Result answer(MHD_Connection *connection, const WebRequest &request);
     MHD_Daemon *listen_on(int port);
+    /// Cuts off requests past their deadline until the console stops.
+    void watch_deadlines();
 
     R17HostServer &host;
     const int asked_port;
@@ -94,7 +111,50 @@ struct R17WebGateway::State
     MHD_Daemon *daemon = nullptr;
     int bound_port = 0;
     WebConsoleRouter router;
+    WebConnectionBudget budget{MAX_CONNECTIONS, REQUEST_DEADLINE};
+    std::mutex watch_mutex;
+    std::condition_variable watch_wake;
+    bool watching = false;
+    std::thread watcher;
 };
+
+void R17WebGateway::State::on_connection(void *cls, MHD_Connection *connection,
+    void **socket_context, MHD_ConnectionNotificationCode code)
+{
+    auto *state = static_cast<State *>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo *info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        const quint64 key = state->budget.opened(info ? int(info->connect_fd) : -1);
+        *socket_context = reinterpret_cast<void *>(quintptr(key));
+    } else {
+        state->budget.closed(quint64(reinterpret_cast<quintptr>(*socket_context)));
+    }
+}
+
+void R17WebGateway::State::on_completed(
+    void *cls, MHD_Connection *connection, void **con_cls, MHD_RequestTerminationCode)
+{
+    delete static_cast<WebRequest *>(*con_cls);
+    *con_cls = nullptr;
+    static_cast<State *>(cls)->budget.answered(connection_key(connection));
+}
+
+MHD_Result R17WebGateway::State::answer(MHD_Connection *connection, const WebRequest &request)
+{
+    // From here the request is complete: it is cut off only at its deadline.
+    budget.answering(connection_key(connection));
+    return send_response(connection, router.handle(request));
+}
+
+void R17WebGateway::State::watch_deadlines()
+{
+    std::unique_lock<std::mutex> lock(watch_mutex);
+    while (watching) {
+        watch_wake.wait_for(lock, DEADLINE_TICK);
+        budget.expire();
+    }
+}
 
 MHD_Result R17WebGateway::State::on_request(void *cls, MHD_Connection *connection, const char *url,
     const char *method, const char *, const char *upload, size_t *upload_size, void **con_cls)
@@ -106,7 +166,7 @@ MHD_Result R17WebGateway::State::on_request(void *cls, MHD_Connection *connectio
         *con_cls = request;
         // A request that fails its checks is answered before any of its body is read.
         if (const std::optional<WebResponse> refused = state->router.refusal(*request))
-            return send_response(connection, state->router.handle(*request));
+            return state->answer(connection, *request);
         return MHD_YES;
     }
     if (*upload_size > 0) {
@@ -117,7 +177,7 @@ MHD_Result R17WebGateway::State::on_request(void *cls, MHD_Connection *connectio
         *upload_size = 0;
         return MHD_YES;
     }
-    return send_response(connection, state->router.handle(*request));
+    return state->answer(connection, *request);
 }
 
 MHD_Daemon *R17WebGateway::State::listen_on(int port)
@@ -126,13 +186,15 @@ MHD_Daemon *R17WebGateway::State::listen_on(int port)
     addr.sin_family = AF_INET;
     addr.sin_port = htons(quint16(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Every client is this machine, so a limit per address would only let one local process
+    // take the browser's places; the budget shares them instead.
     return MHD_start_daemon(
         MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0, nullptr,
         nullptr, &State::on_request, this, MHD_OPTION_SOCK_ADDR, &addr, MHD_OPTION_CONNECTION_LIMIT,
-        unsigned(MAX_CONNECTIONS), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        unsigned(MAX_CONNECTIONS / 2), MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_SECS,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY_BYTES, MHD_OPTION_NOTIFY_COMPLETED,
-        &end_request, nullptr, MHD_OPTION_END);
+        unsigned(MAX_CONNECTIONS + CLOSING_CONNECTIONS), MHD_OPTION_CONNECTION_TIMEOUT,
+        IDLE_TIMEOUT_SECS, MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY_BYTES,
+        MHD_OPTION_NOTIFY_COMPLETED, &State::on_completed, this, MHD_OPTION_NOTIFY_CONNECTION,
+        &State::on_connection, this, MHD_OPTION_END);
 }
 
 R17WebGateway::R17WebGateway(R17HostServer &host_server, int port, const QString &bind_host)
@@ -165,6 +227,10 @@ int R17WebGateway::start()
     s.bound_port = info ? int(info->port) : asked;
     s.router.set_port(s.bound_port);
     s.router.screen_feed().start();
+    s.watching = true;
+    s.watcher = std::thread([&s] {
+        s.watch_deadlines();
+    });
     return s.bound_port;
 }
 
@@ -173,6 +239,12 @@ void R17WebGateway::stop()
     State &s = *m_state;
     if (!s.daemon)
         return;
+    {
+        std::lock_guard<std::mutex> lock(s.watch_mutex);
+        s.watching = false;
+    }
+    s.watch_wake.notify_all();
+    s.watcher.join();
     // Waits for every connection thread, so no request outlives the console.
     MHD_stop_daemon(std::exchange(s.daemon, nullptr));
     s.router.screen_feed().stop();

@@ -124,7 +124,8 @@ WebResponse WebConsoleRouter::route(const WebRequest &request)
 std::optional<WebConsoleRouter::Login> WebConsoleRouter::login_of(const WebRequest &request)
 {
     const QByteArray token = cookie_value(request.header("cookie"), COOKIE_NAME);
-    if (const std::optional<QByteArray> csrf = m_tokens.csrf_for(token))
+    if (const std::optional<QByteArray> csrf =
+            m_tokens.csrf_for(token, m_host.identity().key_lock_generation()))
         return Login{token, *csrf};
     return std::nullopt;
 }
@@ -136,16 +137,20 @@ WebResponse WebConsoleRouter::route_api(const WebRequest &request)
     if (path == "/api/login")
         return post ? login(request)
                     : error_response(405, QStringLiteral("Bu istek türü desteklenmiyor."));
-    // A login from before the key lock was set does not outlast it.
-    if (m_host.identity().restrict_to_controller_key())
+    // No login outlasts the key lock, also after the lock is lifted again.
+    if (m_host.identity().restrict_to_controller_key()) {
+        m_tokens.clear();
         return error_response(403, key_lock_text());
+    }
     const std::optional<Login> session = login_of(request);
     if (!session)
         return error_response(401, QStringLiteral("Oturum açmanız gerekiyor."));
-    if (post && !same_secret(request.header(CSRF_HEADER), session->csrf))
+    // Every request, reads too: cookies are shared by all ports of 127.0.0.1, so another
+    // local server the browser visits may hold ours, but never the page's value.
+    if (!same_secret(request.header(CSRF_HEADER), session->csrf))
         return error_response(403, QStringLiteral("Güvenlik jetonu eksik veya geçersiz."));
     if (path == "/api/status" && !post)
-        return status(*session);
+        return status();
     if (path == "/api/screen.jpg" && !post)
         return screen();
     if (path == "/api/logout" && post)
@@ -160,6 +165,8 @@ WebResponse WebConsoleRouter::login(const WebRequest &request)
     const std::optional<QHash<QString, QString>> form = parse_form(request.body);
     if (!form || !form->contains(QStringLiteral("password")))
         return error_response(400, QStringLiteral("Giriş formu okunamadı."));
+    // Read before the check: a key lock set while it runs ends the token it gives.
+    const quint64 lock_generation = m_host.identity().key_lock_generation();
     const WebLoginCheck::Result result =
         m_login.check(request.peer_ip, form->value(QStringLiteral("password")));
     if (result.outcome == WebLoginCheck::Outcome::Locked) {
@@ -174,8 +181,9 @@ WebResponse WebConsoleRouter::login(const WebRequest &request)
         return error_response(403, key_lock_text());
     if (result.outcome == WebLoginCheck::Outcome::Refused)
         return error_response(401, QStringLiteral("Parola hatalı."));
-    const WebSessionTokens::Issued issued = m_tokens.issue();
-    WebResponse r = json_response(200, {{QStringLiteral("ok"), true}});
+    const WebSessionTokens::Issued issued = m_tokens.issue(lock_generation);
+    WebResponse r = json_response(200,
+        {{QStringLiteral("ok"), true}, {QStringLiteral("csrf"), QString::fromLatin1(issued.csrf)}});
     r.headers.emplace_back("Set-Cookie", session_cookie(issued.token, false));
     return r;
 }
@@ -202,7 +210,7 @@ QJsonObject WebConsoleRouter::sessions_json() const
     return {{QStringLiteral("sessions"), sessions}};
 }
 
-WebResponse WebConsoleRouter::status(const Login &session) const
+WebResponse WebConsoleRouter::status() const
 {
     QJsonArray audit;
     for (const QJsonObject &e : m_host.audit().read_recent(AUDIT_ROWS)) {
@@ -219,7 +227,6 @@ WebResponse WebConsoleRouter::status(const Login &session) const
     o.insert(QStringLiteral("relay_detail"), m_host.relay_status_detail());
     o.insert(QStringLiteral("access_mode"), m_host.host_allowed_mode());
     o.insert(QStringLiteral("audit"), audit);
-    o.insert(QStringLiteral("csrf"), QString::fromLatin1(session.csrf));
     return json_response(200, o);
 }
 

@@ -1,7 +1,8 @@
 // WebConsoleRouter - answers the local web console's requests: the request checks (Host,
-// Origin, method, sizes), the login and logout, the status the page shows, cutting a session
-// off, and the screen picture. Free of the HTTP library, so tests and the fuzzer drive it
-// directly. Thread-safe: the console's threads call it at once.
+// Origin, method, sizes, the login's cookie and anti-forgery header), the login and logout,
+// the status the page shows, cutting a session off, and the screen picture. Free of the HTTP
+// library, so tests and the fuzzer drive it directly. Thread-safe: the console's threads call it at
+// once.
 #pragma once
 
 #include <atomic>
@@ -50,7 +51,7 @@ private:
     WebResponse route_api(const WebRequest &request);
     WebResponse login(const WebRequest &request);
     WebResponse logout(const Login &login);
-    WebResponse status(const Login &login) const;
+    WebResponse status() const;
     WebResponse disconnect(const WebRequest &request);
     WebResponse screen();
     QJsonObject sessions_json() const;

@@ -1,6 +1,7 @@
 #include "components/network_engine/web_login_check.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "components/network_engine.h"
 
@@ -23,20 +24,18 @@ WebLoginCheck::WebLoginCheck(R17HostServer &host)
 {
 }
 
-MatchedSecret WebLoginCheck::match(
-    const QString &password, const LoginRateLimiter::Charge &charge) const
+MatchedSecret WebLoginCheck::match(const QString &password) const
 {
-    // Both secrets are always derived and compared, one that is unset or withheld against a
-    // stand-in that cannot match, so the time taken tells neither which one matched nor
-    // which are offered.
+    // Both secrets are always derived and compared, one that is unset against a stand-in that
+    // cannot match, so the time taken tells neither which one matched nor which are set.
     const crypto_protocol::PasswordVerifier stand_in{
         QByteArray(16, '\0'), crypto_protocol::PBKDF2_ITERATIONS, QByteArray(32, '\0')};
     const QString session = m_host.session_password();
-    const bool offer_session = charge.session && !session.isEmpty();
+    const bool offer_session = !session.isEmpty();
     const bool session_ok = crypto_protocol::password_matches(
         offer_session ? crypto_protocol::session_password_verifier(session) : stand_in, password);
     const std::optional<crypto_protocol::PasswordVerifier> unattended =
-        charge.unattended ? m_host.identity().unattended_verifier() : std::nullopt;
+        m_host.identity().unattended_verifier();
     const bool unattended_ok =
         crypto_protocol::password_matches(unattended.value_or(stand_in), password);
     if (session_ok && offer_session)
@@ -46,7 +45,6 @@ MatchedSecret WebLoginCheck::match(
 
 WebLoginCheck::Result WebLoginCheck::check(const QString &peer_ip, const QString &password)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     AuditLogger &audit = m_host.audit();
     LoginRateLimiter &limiter = m_host.login_limiter();
     // A browser's lock-out is its own: it never locks out a session login from this machine.
@@ -62,7 +60,7 @@ WebLoginCheck::Result WebLoginCheck::check(const QString &peer_ip, const QString
         return result;
     }
     const LoginRateLimiter::Charge charge = limiter.charge(
-        address, !m_host.session_password().isEmpty(), m_host.identity().unattended_enabled());
+        address, !m_host.session_password().isEmpty() || m_host.identity().unattended_enabled());
     if (!charge.granted) {
         result.outcome = Outcome::Locked;
         result.retry_after = std::max(std::chrono::seconds(1), limiter.lockout_left(address));
@@ -71,16 +69,21 @@ WebLoginCheck::Result WebLoginCheck::check(const QString &peer_ip, const QString
                 {QString(), QStringLiteral("Çok fazla hatalı parola")}});
         return result;
     }
-    result.matched = password.size() <= MAX_PASSWORD_CHARS && !password.isEmpty()
-        ? match(password, charge)
-        : MatchedSecret::None;
+    // The wait holds no lock: other browsers' checks go on meanwhile.
+    std::this_thread::sleep_for(charge.delay);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        result.matched = password.size() <= MAX_PASSWORD_CHARS && !password.isEmpty()
+            ? match(password)
+            : MatchedSecret::None;
+    }
     if (result.matched == MatchedSecret::None) {
         const bool locked = limiter.settle(charge, false);
         result.outcome = locked ? Outcome::Locked : Outcome::Refused;
         result.retry_after = limiter.lockout_left(address);
         QVector<AuditField> fields{{QStringLiteral("IP"), peer_ip}};
-        if (charge.session_retired)
-            fields.append({QString(), QStringLiteral("Geçici parola devre dışı")});
+        if (charge.delay.count() > 0)
+            fields.append({QString(), QStringLiteral("Denetim geciktirildi")});
         if (locked)
             fields.append({QString(), QStringLiteral("Adres geçici olarak engellendi")});
         audit.record(QStringLiteral("SECURITY"),

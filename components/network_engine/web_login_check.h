@@ -1,8 +1,9 @@
 // WebLoginCheck - the password check of the local web console: the session or the unattended
 // password against the host's own verifiers, compared in constant time, and audited. It is
-// charged to the host server's own limiter: per browser address with a growing lock-out
-// (kept apart from the channel's logins from the same address), and against the same
-// budgets of the temporary and the unattended password. Checks run one at a time.
+// charged to the host server's own limiter under the same rules as the channel's logins: per
+// browser address with a growing lock-out (kept apart from the channel's logins from the same
+// address), and against the same overall budget, past which a check waits first. Checks run
+// one at a time.
 #pragma once
 
 #include <chrono>
@@ -37,8 +38,7 @@ public:
     Result check(const QString &peer_ip, const QString &password);
 
 private:
-    crypto_protocol::MatchedSecret match(
-        const QString &password, const LoginRateLimiter::Charge &charge) const;
+    crypto_protocol::MatchedSecret match(const QString &password) const;
 
     R17HostServer &m_host;
     std::mutex m_mutex;

@@ -44,7 +44,7 @@ void WebSessionTokens::drop_expired(Clock::time_point now)
     }
 }
 
-WebSessionTokens::Issued WebSessionTokens::issue(Clock::time_point now)
+WebSessionTokens::Issued WebSessionTokens::issue(quint64 lock_generation, Clock::time_point now)
 {
     Issued issued{random_hex(32), random_hex(32)};
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -57,11 +57,12 @@ WebSessionTokens::Issued WebSessionTokens::issue(Clock::time_point now)
         }
         m_entries.erase(oldest);
     }
-    m_entries.insert(key_of(issued.token), Entry{issued.csrf, now, now});
+    m_entries.insert(key_of(issued.token), Entry{issued.csrf, lock_generation, now, now});
     return issued;
 }
 
-std::optional<QByteArray> WebSessionTokens::csrf_for(const QByteArray &token, Clock::time_point now)
+std::optional<QByteArray> WebSessionTokens::csrf_for(
+    const QByteArray &token, quint64 lock_generation, Clock::time_point now)
 {
     if (token.size() != 64)
         return std::nullopt;
@@ -69,7 +70,7 @@ std::optional<QByteArray> WebSessionTokens::csrf_for(const QByteArray &token, Cl
     const auto it = m_entries.find(key_of(token));
     if (it == m_entries.end())
         return std::nullopt;
-    if (expired(*it, now)) {
+    if (expired(*it, now) || it->lock_generation != lock_generation) {
         m_entries.erase(it);
         return std::nullopt;
     }

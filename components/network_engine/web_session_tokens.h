@@ -1,6 +1,7 @@
 // WebSessionTokens - the login tokens of the local web console. A token is 256 random bits;
 // only its SHA-256 is kept, so a lookup's timing says nothing about the token. Each token has
-// its own anti-forgery value that state changes must repeat. Thread-safe.
+// its own anti-forgery value that every request must repeat, and belongs to one generation of
+// the key lock: once the lock has been set again, it is over. Thread-safe.
 #pragma once
 
 #include <chrono>
@@ -27,11 +28,12 @@ public:
         QByteArray token; ///< 64 hex digits, for the cookie
         QByteArray csrf; ///< 64 hex digits, for the page's state changes
     };
-    Issued issue(Clock::time_point now = Clock::now());
+    /// lock_generation: the identity's key_lock_generation() read before the password check.
+    Issued issue(quint64 lock_generation, Clock::time_point now = Clock::now());
     /// The anti-forgery value of a live token (and its use refreshes it); no value for an
-    /// unknown, expired or ended token.
+    /// unknown, expired or ended token, or one of an earlier lock generation.
     std::optional<QByteArray> csrf_for(
-        const QByteArray &token, Clock::time_point now = Clock::now());
+        const QByteArray &token, quint64 lock_generation, Clock::time_point now = Clock::now());
     void revoke(const QByteArray &token);
     void clear();
 
@@ -39,6 +41,7 @@ private:
     struct Entry
     {
         QByteArray csrf;
+        quint64 lock_generation = 0;
         Clock::time_point created;
         Clock::time_point last_used;
     };

@@ -20,10 +20,7 @@ using preset_fields::MAX_TEXT_CHARS;
 
 bool usable_port(const QJsonValue &v)
 {
-    if (!v.isDouble())
-        return false;
-    const double d = v.toDouble();
-    return d >= 1 && d <= 65535 && d == double(int(d));
+    return crypto_protocol::json_integer(v, 1, 65535).has_value();
 }
 
 // Host names and organisation names only: one line, no control characters, bounded.
@@ -39,6 +36,56 @@ bool usable_text(const QJsonValue &v)
             return false;
     }
     return true;
+}
+
+bool usable_key(const QJsonValue &v)
+{
+    return v.isString()
+        && !crypto_protocol::device_id_for_public_key(v.toString().trimmed()).isEmpty();
+}
+
+QString refusal(const char *key, const QString &why)
+{
+    return QStringLiteral("Ayar dosyası reddedildi, hiçbir ayar uygulanmadı: \"%1\" %2")
+        .arg(QLatin1String(key), why);
+}
+
+// Why the preset cannot be applied, or no value. Every value present is checked before any
+// is applied: a preset is taken whole or not at all, so a package is never half set up.
+std::optional<QString> preset_problem(const QJsonObject &p)
+{
+    for (const char *key : {keys::ORGANIZATION, keys::RELAY_HOST}) {
+        if (p.contains(QLatin1String(key)) && !usable_text(p.value(QLatin1String(key))))
+            return refusal(key,
+                QStringLiteral("tek satırlık ve en fazla %1 karakterlik bir metin olmalıdır.")
+                    .arg(MAX_TEXT_CHARS));
+    }
+    for (const char *key : {keys::RELAY_PORT, keys::LISTEN_PORT}) {
+        if (p.contains(QLatin1String(key)) && !usable_port(p.value(QLatin1String(key))))
+            return refusal(key, QStringLiteral("1 ile 65535 arasında bir tam sayı olmalıdır."));
+    }
+    if (p.contains(QLatin1String(keys::UNATTENDED_VERIFIER))
+        && !crypto_protocol::password_verifier_from_json(
+            p.value(QLatin1String(keys::UNATTENDED_VERIFIER))))
+        return refusal(keys::UNATTENDED_VERIFIER,
+            QStringLiteral("geçerli bir parola doğrulayıcısı değil (PBKDF2 tekrar sayısı %1 ile "
+                           "%2 arasında olmalıdır).")
+                .arg(crypto_protocol::MIN_PBKDF2_ITERATIONS)
+                .arg(crypto_protocol::MAX_PBKDF2_ITERATIONS));
+    const QJsonValue key = p.value(QLatin1String(keys::CONTROLLER_KEY));
+    const bool no_key = key.isUndefined() || (key.isString() && key.toString().trimmed().isEmpty());
+    if (!no_key && !usable_key(key))
+        return refusal(
+            keys::CONTROLLER_KEY, QStringLiteral("geçerli bir Ed25519 genel anahtarı değil."));
+    const QJsonValue restrict_to = p.value(QLatin1String(keys::RESTRICT_TO_CONTROLLER));
+    if (!restrict_to.isUndefined() && !restrict_to.isBool())
+        return refusal(
+            keys::RESTRICT_TO_CONTROLLER, QStringLiteral("tırnaksız true ya da false olmalıdır."));
+    if (restrict_to.toBool(false) && no_key)
+        return refusal(keys::RESTRICT_TO_CONTROLLER,
+            QStringLiteral("için geçerli bir \"%1\" anahtarı gerekir.")
+                .arg(QLatin1String(keys::CONTROLLER_KEY)));
+    return std::nullopt;
 }
 
 std::optional<QJsonObject> read_preset(const QString &path)
@@ -58,18 +105,13 @@ QString preset_path(const QString &config_dir)
     return QDir(config_dir).filePath(QString::fromLatin1(AGENT_PRESET_FILE));
 }
 
-// The key lock fails closed: a lock asked for with a key that is not one locks everybody out
-// rather than letting everybody in.
 void apply_key_lock(crypto_protocol::DeviceIdentity &identity, const QJsonObject &p)
 {
     const QJsonValue key = p.value(QLatin1String(keys::CONTROLLER_KEY));
     const QJsonValue restrict_to = p.value(QLatin1String(keys::RESTRICT_TO_CONTROLLER));
-    if (!key.isString() && !restrict_to.isBool())
+    if (key.isUndefined() && restrict_to.isUndefined())
         return;
-    QString key_b64 = key.toString().trimmed();
-    if (crypto_protocol::device_id_for_public_key(key_b64).isEmpty())
-        key_b64.clear();
-    identity.set_controller_key(key_b64, restrict_to.toBool(false));
+    identity.set_controller_key(key.toString().trimmed(), restrict_to.toBool(false));
 }
 
 } // namespace
@@ -81,14 +123,15 @@ void apply_agent_preset_if_present(crypto_protocol::DeviceIdentity &identity)
     if (!preset)
         return;
     const QJsonObject &p = *preset;
-    // Each value is taken on its own: a preset with one bad field still applies the others.
-    if (usable_text(p.value(QLatin1String(keys::ORGANIZATION))))
+    if (preset_problem(p))
+        return;
+    if (p.contains(QLatin1String(keys::ORGANIZATION)))
         identity.set_organization(p.value(QLatin1String(keys::ORGANIZATION)).toString().trimmed());
-    if (usable_text(p.value(QLatin1String(keys::RELAY_HOST))))
+    if (p.contains(QLatin1String(keys::RELAY_HOST)))
         identity.set_relay_host(p.value(QLatin1String(keys::RELAY_HOST)).toString().trimmed());
-    if (usable_port(p.value(QLatin1String(keys::RELAY_PORT))))
+    if (p.contains(QLatin1String(keys::RELAY_PORT)))
         identity.set_relay_port(p.value(QLatin1String(keys::RELAY_PORT)).toInt());
-    if (usable_port(p.value(QLatin1String(keys::LISTEN_PORT))))
+    if (p.contains(QLatin1String(keys::LISTEN_PORT)))
         identity.set_listen_port(p.value(QLatin1String(keys::LISTEN_PORT)).toInt());
     if (const auto verifier = crypto_protocol::password_verifier_from_json(
             p.value(QLatin1String(keys::UNATTENDED_VERIFIER))))
@@ -100,8 +143,13 @@ void apply_agent_preset_if_present(crypto_protocol::DeviceIdentity &identity)
 
 bool place_agent_preset(const QString &preset_file, const QString &config_dir, QString *error)
 {
-    if (!read_preset(preset_file)) {
+    const std::optional<QJsonObject> preset = read_preset(preset_file);
+    if (!preset) {
         *error = QStringLiteral("Ayar dosyası okunamadı: %1").arg(preset_file);
+        return false;
+    }
+    if (const std::optional<QString> problem = preset_problem(*preset)) {
+        *error = *problem;
         return false;
     }
     QFile source(preset_file);

@@ -2,8 +2,24 @@
 
 namespace r17_remote_agent {
 
-QString desktop_exec_quote(const QString &program)
+namespace {
+
+// C0 and C1 controls and DEL: neither format can carry them inside one line of its own.
+bool has_control(const QString &text)
 {
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QString> desktop_exec_quote(const QString &program)
+{
+    if (has_control(program))
+        return std::nullopt;
     QString quoted;
     for (const QChar c : program) {
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
@@ -18,8 +34,10 @@ QString desktop_exec_quote(const QString &program)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString systemd_exec_quote(const QString &program)
+std::optional<QString> systemd_exec_quote(const QString &program)
 {
+    if (has_control(program))
+        return std::nullopt;
     QString quoted;
     for (const QChar c : program) {
         if (c == QLatin1Char('\\') || c == QLatin1Char('"'))
@@ -31,8 +49,11 @@ QString systemd_exec_quote(const QString &program)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QByteArray desktop_entry(const QString &program)
+std::optional<QByteArray> desktop_entry(const QString &program)
 {
+    const std::optional<QString> exec = desktop_exec_quote(program);
+    if (!exec)
+        return std::nullopt;
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Quorvel\n"
@@ -40,12 +61,15 @@ QByteArray desktop_entry(const QString &program)
                           "Exec=%1\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(desktop_exec_quote(program))
+        .arg(*exec)
         .toUtf8();
 }
 
-QByteArray systemd_unit(const QString &program)
+std::optional<QByteArray> systemd_unit(const QString &program)
 {
+    const std::optional<QString> exec = systemd_exec_quote(program);
+    if (!exec)
+        return std::nullopt;
     // Bound to the graphical session: the agent shows and serves that session's screen.
     return QStringLiteral("[Unit]\n"
                           "Description=Quorvel uzak erişim ajanı\n"
@@ -59,7 +83,7 @@ QByteArray systemd_unit(const QString &program)
                           "\n"
                           "[Install]\n"
                           "WantedBy=graphical-session.target\n")
-        .arg(systemd_exec_quote(program))
+        .arg(*exec)
         .toUtf8();
 }
 

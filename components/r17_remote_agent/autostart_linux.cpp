@@ -59,6 +59,21 @@ bool write_file(const QString &path, const QByteArray &text)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
+// The path with its control characters written as "\n", "\u0001", so the message shows them.
+QString visible_path(const QString &path)
+{
+    QString out;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 bool remove_file(const QString &path)
 {
     const QFileInfo info(path);
@@ -66,12 +81,11 @@ bool remove_file(const QString &path)
 }
 
 /// Writes the entry of one mechanism; the path written, or empty on failure.
-QString write_entry(const AutostartFiles &f, bool systemd)
+QString write_entry(const AutostartFiles &f, bool systemd, const QByteArray &entry)
 {
-    const QString program = QCoreApplication::applicationFilePath();
     if (!systemd)
-        return write_file(f.desktop_entry, desktop_entry(program)) ? f.desktop_entry : QString();
-    if (!write_file(f.unit, systemd_unit(program)) || !remove_file(f.unit_link)
+        return write_file(f.desktop_entry, entry) ? f.desktop_entry : QString();
+    if (!write_file(f.unit, entry) || !remove_file(f.unit_link)
         || !QDir().mkpath(QFileInfo(f.unit_link).absolutePath())
         || !QFile::link(f.unit, f.unit_link))
         return {};
@@ -101,7 +115,16 @@ std::pair<bool, QString> install_local_autostart_service()
     const AutostartFiles f = autostart_files();
     const bool was_installed = check_local_autostart_status().first;
     const bool systemd = user_systemd_runs();
-    const QString written = write_entry(f, systemd);
+    const QString program = QCoreApplication::applicationFilePath();
+    const std::optional<QByteArray> entry =
+        systemd ? systemd_unit(program) : desktop_entry(program);
+    if (!entry)
+        return {false,
+            QStringLiteral("Programın yolu denetim karakteri (ör. satır sonu) içeriyor; "
+                           "otomatik başlangıç kaydı güvenle yazılamaz. Programı adında "
+                           "böyle karakter olmayan bir klasöre taşıyıp yeniden deneyin: %1")
+                .arg(visible_path(program))};
+    const QString written = write_entry(f, systemd, *entry);
     if (written.isEmpty())
         return {false,
             QStringLiteral("Otomatik başlangıç kaydı yazılamadı: %1")

@@ -1,5 +1,6 @@
 // The local web console's page logic. Every text from the machine goes in through textContent,
-// never as markup. State changes are POSTs that repeat the anti-forgery value of the login.
+// never as markup. Every request repeats the anti-forgery value of the login; the tab keeps it
+// in its own session storage (per origin, so per port), so a reload stays logged in.
 'use strict';
 
 const STATUS_INTERVAL_MS = 2000;
@@ -11,7 +12,9 @@ const MODES = {
   file_only: 'Yalnız Dosya Aktarımı (Ekran ve Girdi Kapalı)',
 };
 
-let csrf = '';
+const CSRF_KEY = 'qv_csrf';
+
+let csrf = sessionStorage.getItem(CSRF_KEY) || '';
 let statusTimer = null;
 let screenTimer = null;
 let screenUrl = null;
@@ -25,6 +28,7 @@ function show(loggedIn) {
   if (!loggedIn) {
     stopTimers();
     csrf = '';
+    sessionStorage.removeItem(CSRF_KEY);
     $('password').focus();
   }
 }
@@ -43,6 +47,10 @@ async function errorText(response) {
   return 'İstek başarısız oldu (HTTP ' + response.status + ').';
 }
 
+function get(path) {
+  return fetch(path, { headers: { 'X-Quorvel-Csrf': csrf }, credentials: 'same-origin' });
+}
+
 function post(path, fields) {
   return fetch(path, {
     method: 'POST',
@@ -50,6 +58,15 @@ function post(path, fields) {
     body: new URLSearchParams(fields),
     credentials: 'same-origin',
   });
+}
+
+// 401: no login; 403: the login's value is stale or the key lock ended it.
+async function loginEnded(response) {
+  if (response.status !== 401 && response.status !== 403) return false;
+  const text = response.status === 403 ? await errorText(response) : '';
+  show(false);
+  $('login-error').textContent = text;
+  return true;
 }
 
 function relayText(status, detail) {
@@ -100,7 +117,6 @@ function renderAudit(records) {
 }
 
 function render(status) {
-  csrf = status.csrf;
   $('device-id').textContent = status.device_id;
   $('device-name').textContent = status.device_name;
   const [text, tone] = relayText(status.relay_status, status.relay_detail);
@@ -114,8 +130,8 @@ function render(status) {
 async function refreshStatus() {
   statusTimer = null;
   try {
-    const response = await fetch('/api/status', { credentials: 'same-origin' });
-    if (response.status === 401) { show(false); return; }
+    const response = await get('/api/status');
+    if (await loginEnded(response)) return;
     if (!response.ok) { $('console-error').textContent = await errorText(response); }
     else {
       const first = $('console').hidden;
@@ -132,8 +148,8 @@ async function refreshStatus() {
 async function refreshScreen() {
   screenTimer = null;
   try {
-    const response = await fetch('/api/screen.jpg', { credentials: 'same-origin' });
-    if (response.status === 401) { show(false); return; }
+    const response = await get('/api/screen.jpg');
+    if (await loginEnded(response)) return;
     if (response.ok) {
       const url = URL.createObjectURL(await response.blob());
       $('screen').src = url;
@@ -166,8 +182,13 @@ async function logIn(event) {
       credentials: 'same-origin',
     });
     $('password').value = '';
-    if (response.ok) refreshStatus();
-    else $('login-error').textContent = await errorText(response);
+    if (response.ok) {
+      csrf = (await response.json()).csrf;
+      sessionStorage.setItem(CSRF_KEY, csrf);
+      refreshStatus();
+    } else {
+      $('login-error').textContent = await errorText(response);
+    }
   } catch (e) {
     $('login-error').textContent = 'Bilgisayara ulaşılamıyor.';
   }
@@ -182,5 +203,6 @@ async function logOut() {
 document.addEventListener('DOMContentLoaded', () => {
   $('login-form').addEventListener('submit', logIn);
   $('logout').addEventListener('click', logOut);
+  if (!csrf) { show(false); return; }
   refreshStatus().then(() => { if ($('console').hidden) show(false); });
 });

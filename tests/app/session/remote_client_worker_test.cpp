@@ -331,6 +331,15 @@ void RemoteClientWorkerTest::incoming_messages_data()
         {"disconnected Bağlantı sonlandı: bozuk paket"});
     row("keyframe request failing to send", {in(MSG_VIDEO_FRAME, "none kf"), BYE},
         {"disconnected Bağlantı sonlandı: gönderilemedi"}, {}, true);
+    // A record far beyond what its kind needs is refused before it is parsed.
+    QByteArray many = "{\"hostname\":\"pc\",\"x\":[{}";
+    while (many.size() <= 64 * 1024)
+        many += ",{}";
+    many += "]}";
+    row("system info too large", {{MSG_SYS_INFO, many, false}, BYE},
+        {QStringLiteral("disconnected Bağlantı sonlandı: 3 türündeki kayıt %1 bayt; en çok "
+                        "65536 bayt olabilir")
+                .arg(many.size())});
 }
 
 void RemoteClientWorkerTest::incoming_messages()

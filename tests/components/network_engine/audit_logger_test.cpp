@@ -3,6 +3,7 @@
 #include <ostream>
 #include <thread>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -98,27 +99,42 @@ TEST(AuditRecord, PeerTextCannotForgeFieldsOrRecords)
     }
 }
 
-TEST(AuditRecord, LongTextEndsWithTheCountLeftOut)
+TEST(AuditRecord, LongTextEndsWithTheCountLeftOutAndNamesTheWholeByLengthAndDigest)
 {
     struct Case
     {
         QString value;
         QString written;
+        bool cut;
     };
     const QString a999 = QStringLiteral("a").repeated(999);
+    // A command of 1,100 characters whose end is not what its start suggests.
+    const QString command =
+        QStringLiteral("echo tamam ").repeated(99) + QStringLiteral("; rm -rf ~/x");
     const QVector<Case> cases = {
-        {QStringLiteral("ls ").repeated(1000),
-            QStringLiteral("ls ").repeated(333) + u("l…(+2000)")},
-        {a999 + QStringLiteral("b"), a999 + QStringLiteral("b")},
-        {a999 + u("\xe2\x80\x8b") + QStringLiteral("c"), a999 + u("…(+2)")},
-        {QStringLiteral("x").repeated(1001), QStringLiteral("x").repeated(1000) + u("…(+1)")},
+        {QStringLiteral("ls ").repeated(1000), QStringLiteral("ls ").repeated(333) + u("l…(+2000)"),
+            true},
+        {a999 + QStringLiteral("b"), a999 + QStringLiteral("b"), false},
+        {a999 + u("\xe2\x80\x8b") + QStringLiteral("c"), a999 + u("…(+2)"), true},
+        {QStringLiteral("x").repeated(1001), QStringLiteral("x").repeated(1000) + u("…(+1)"), true},
+        {command, command.left(1000) + QStringLiteral("…(+%1)").arg(command.size() - 1000), true},
     };
     QTemporaryDir dir;
     AuditLogger audit(dir.path());
     for (const Case &c : cases) {
         audit.record(QStringLiteral("SECURITY"), QStringLiteral("Uzaktan komut çalıştırıldı"),
-            {{QStringLiteral("Komut"), c.value}});
-        EXPECT_EQ(details(audit, 1).value(0), QStringLiteral("Komut=") + c.written);
+            {{QStringLiteral("Komut"), c.value}, {QStringLiteral("Cihaz"), QStringLiteral("7")}});
+        QStringList want{QStringLiteral("Komut=") + c.written};
+        if (c.cut) {
+            // What an auditor checks a candidate text against.
+            want << QStringLiteral("Uzunluk=%1").arg(c.value.toUcs4().size())
+                 << QStringLiteral("SHA-256=")
+                    + QString::fromLatin1(
+                        QCryptographicHash::hash(c.value.toUtf8(), QCryptographicHash::Sha256)
+                            .toHex());
+        }
+        want << QStringLiteral("Cihaz=7");
+        EXPECT_EQ(details(audit, 1).value(0), want.join(QStringLiteral(" | ")));
     }
     // A detail the caller composed keeps its separators and is escaped otherwise.
     audit.record(QStringLiteral("INFO"), QStringLiteral("Gelen bağlantı kurulamadı"),

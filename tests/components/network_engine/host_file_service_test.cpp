@@ -205,6 +205,28 @@ TEST_F(HostFiles, MkdirAndUnknownOps)
     EXPECT_FALSE(r.value("ok").toBool());
 }
 
+TEST_F(HostFiles, AFolderTooLargeForOneListingIsListedInPartAndSaysSo)
+{
+    // Names of 200 characters: some 12,000 of them are more than one record may carry.
+    const QString name = QStringLiteral("n").repeated(190);
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("buyuk")));
+    for (int i = 0; i < 12000; ++i) {
+        QFile f(root + QStringLiteral("/buyuk/") + name + QString::number(100000 + i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QJsonObject big = service->handle(req({{"op", "list"}, {"path", "buyuk"}}));
+    EXPECT_TRUE(big.value("ok").toBool());
+    EXPECT_TRUE(big.value("truncated").toBool());
+    const int listed = big.value("entries").toArray().size();
+    EXPECT_GT(listed, 1000);
+    EXPECT_LT(listed, 12000);
+    EXPECT_LE(QJsonDocument(big).toJson(QJsonDocument::Compact).size(),
+        crypto_protocol::max_json_record_bytes(MSG_FILE_RESP));
+    const QJsonObject small = service->handle(req({{"op", "list"}, {"path", ""}}));
+    EXPECT_EQ(small.value("entries").toArray().size(), 1);
+    EXPECT_FALSE(small.contains("truncated"));
+}
+
 TEST_F(HostFiles, HostileTransferIdsAreRefusedAndNothingLeavesTheRoot)
 {
     // With a folder named ".n." in the root, an id spliced into the temporary name used to

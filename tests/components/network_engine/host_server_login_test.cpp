@@ -1,7 +1,10 @@
-// The host server against hostile peers on 127.0.0.0/8: idle sockets direct and through the
-// relay, a fingerprint answered late, answers that are not guesses, a retired temporary
-// password, and an operator that stops reading.
+// The host server against hostile peers on 127.0.0.0/8: idle sockets and streams of
+// ClientHellos from many addresses, direct and through the relay, a fingerprint answered late,
+// answers that are not guesses, guesses that spend the overall budget, an operator that stops
+// reading and one that sends an oversized record.
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <future>
 #include <thread>
 
@@ -16,6 +19,7 @@
 
 #include "components/crypto_protocol/handshake_messages.h"
 #include "components/network_engine/line_socket.h"
+#include "components/network_engine/login_admission.h"
 #include "tests/components/crypto_protocol/scripted_client.h"
 #include "tests/components/network_engine/host_server_fixture.h"
 
@@ -62,7 +66,73 @@ void send_client_hello_only(int fd)
     ::send(fd, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL);
 }
 
+// A stream of logins that each stop after their ClientHello, from twelve loopback addresses
+// in turn, one every 20 ms, each connection left open. With a device ID, each goes through
+// the relay at port: a join for that device, then the ClientHello behind it. Runs until
+// destroyed, a minute at most.
+class HelloStream
+{
+public:
+    explicit HelloStream(int port, const QString &join_id = QString())
+        : m_thread([this, port, join_id] {
+            run(port, join_id);
+        })
+    {
+    }
+
+    ~HelloStream()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (const int fd : m_open)
+            ::close(fd);
+    }
+
+    int sent() const { return m_sent; }
+
+private:
+    void run(int port, const QString &join_id)
+    {
+        QJsonObject join;
+        join.insert(QStringLiteral("op"), QStringLiteral("join"));
+        join.insert(QStringLiteral("device_id"), join_id);
+        for (int i = 0; i < 3000 && !m_stop; ++i) {
+            const int fd = connect_from(QStringLiteral("127.0.0.%1").arg(10 + i % 12), port);
+            if (fd >= 0) {
+                if (!join_id.isEmpty())
+                    write_json_line(fd, join);
+                send_client_hello_only(fd);
+                m_open.push_back(fd);
+                ++m_sent;
+            }
+            while (m_open.size() > 200) {
+                ::close(m_open.front());
+                m_open.pop_front();
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_sent{0};
+    std::deque<int> m_open; // the stream's thread only, until it has ended
+    std::thread m_thread;
+};
+
 } // namespace
+
+TEST_F(HostServerTest, AStreamOfClientHellosFromTwelveAddressesLeavesRoomForARealLogin)
+{
+    HelloStream stream(port);
+    std::this_thread::sleep_for(1s); // every place for a login is taken by now
+    for (int i = 0; i < 3; ++i) {
+        ChannelPtr ch;
+        EXPECT_NO_THROW(ch = connect(QStringLiteral("kalici-parola-1"))) << "login " << i;
+        if (ch)
+            ch->close();
+    }
+    EXPECT_GT(stream.sent(), 2 * LoginAdmission::MAX_PENDING_LOGINS);
+}
 
 TEST_F(HostServerTest, IdleSocketsDoNotKeepARealOperatorOut)
 {
@@ -153,7 +223,7 @@ TEST_F(HostServerTest, ParallelGuessesFromOneAddressAreCheckedAtMostFiveTimes)
     EXPECT_LE(checked, 5);
 }
 
-TEST_F(HostServerTest, ARetiredTemporaryPasswordIsExplainedAndTheUnattendedOneHasABudget)
+TEST_F(HostServerTest, GuessesFromAFewAddressesLeaveBothPasswordsUsable)
 {
     auto login_from = [this](const QString &source, const QString &password) {
         ClientLoginOptions o;
@@ -166,27 +236,23 @@ TEST_F(HostServerTest, ARetiredTemporaryPasswordIsExplainedAndTheUnattendedOneHa
             open_client_channel(connect_from(source, port), o)->close();
             return ErrorReason::Other;
         } catch (const SecurityError &e) {
-            return e.reason() == ErrorReason::SessionPasswordRetired
-                    && e.message()
-                        != QStringLiteral("Oturum şifresi çok sayıda hatalı deneme nedeniyle "
-                                          "devre dışı bırakıldı; karşı taraftan yeni şifre "
-                                          "isteyin.")
-                ? ErrorReason::Other
-                : e.reason();
+            return e.reason();
         }
     };
-    // Twenty wrong guesses from four addresses spend both passwords' budgets.
+    // Four wrong guesses from each of five addresses: none locked out, the overall budget spent.
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(
-            login_from(QStringLiteral("127.0.1.%1").arg(1 + i / 5), QStringLiteral("x%1").arg(i)),
+            login_from(QStringLiteral("127.0.1.%1").arg(1 + i / 4), QStringLiteral("x%1").arg(i)),
             ErrorReason::WrongPassword);
-    EXPECT_EQ(login_from(QStringLiteral("127.0.2.1"), QStringLiteral("gecici12")),
-        ErrorReason::SessionPasswordRetired);
-    server->set_session_password(QStringLiteral("yeni-gecici"));
+    // The owner, from an address that has not failed, with either password: slowed, admitted.
+    EXPECT_EQ(login_from(QStringLiteral("127.0.2.1"), QStringLiteral("kalici-parola-1")),
+        ErrorReason::Other);
     EXPECT_EQ(
-        login_from(QStringLiteral("127.0.2.2"), QStringLiteral("yeni-gecici")), ErrorReason::Other);
-    EXPECT_EQ(login_from(QStringLiteral("127.0.2.3"), QStringLiteral("kalici-parola-1")),
-        ErrorReason::RateLimited);
+        login_from(QStringLiteral("127.0.2.2"), QStringLiteral("gecici12")), ErrorReason::Other);
+    EXPECT_EQ(login_from(QStringLiteral("127.0.1.1"), QStringLiteral("kalici-parola-1")),
+        ErrorReason::Other)
+        << "an address below its own limit is not refused either";
+    EXPECT_TRUE(audit_has(QStringLiteral("Gelen oturum açıldı")));
 }
 
 TEST_F(HostServerTest, AnOperatorThatStopsReadingIsCutOffAndTheHostCarriesOn)
@@ -248,29 +314,59 @@ TEST_F(HostServerTest, AnOperatorThatStopsReadingIsCutOffAndTheHostCarriesOn)
     other->close();
 }
 
-TEST_F(HostServerTest, IdleRelayedJoinsDoNotKeepARelayedOperatorOut)
+namespace {
+
+// A relay on 127.0.0.1 that both the host and the client use, with the host registered at it.
+std::unique_ptr<R17RelayServer> relay_for(DeviceIdentity &host, DeviceIdentity &client,
+    AuditLogger &audit, R17HostServer &server, int &port)
 {
-    server->stop();
-    R17RelayServer relay(0, QStringLiteral("127.0.0.1"), *audit);
-    const int relay_port = relay.start();
-    for (DeviceIdentity *id : {host_id.get(), client_id.get()}) {
+    server.stop();
+    auto relay = std::make_unique<R17RelayServer>(0, QStringLiteral("127.0.0.1"), audit);
+    const int relay_port = relay->start();
+    for (DeviceIdentity *id : {&host, &client}) {
         id->set_relay_host(QStringLiteral("127.0.0.1"));
         id->set_relay_port(relay_port);
     }
-    port = server->start();
-    ASSERT_TRUE(eventually(
+    port = server.start();
+    EXPECT_TRUE(eventually(
         [&] {
-            return relay.registered_devices().contains(host_id->device_id());
+            return relay->registered_devices().contains(host.device_id());
         },
         8s));
+    return relay;
+}
 
-    // Operators that join through the relay and then say nothing.
+// The owner connecting to host by its device ID with the unattended password.
+ConnectRequest by_id(DeviceIdentity &client, const DeviceIdentity &host)
+{
+    ConnectRequest r;
+    r.identity = &client;
+    r.target_input = host.device_id();
+    r.password = QStringLiteral("kalici-parola-1");
+    r.trust_callback = [](const QString &, const QString &) {
+        return true;
+    };
+    return r;
+}
+
+} // namespace
+
+TEST_F(HostServerTest, IdleRelayedJoinsDoNotKeepARelayedOperatorOut)
+{
+    const std::unique_ptr<R17RelayServer> relay =
+        relay_for(*host_id, *client_id, *audit, *server, port);
+    const int relay_port = relay->port();
+
+    // Operators that join through the relay and then say nothing, a few from the operator's
+    // own address and the rest from many others.
     std::vector<int> idle;
     QJsonObject join;
     join.insert(QStringLiteral("op"), QStringLiteral("join"));
     join.insert(QStringLiteral("device_id"), host_id->device_id());
     for (int i = 0; i < 34; ++i) {
-        const int fd = connect_tcp_within(QStringLiteral("127.0.0.1"), relay_port, 2000);
+        const int fd = connect_from(
+            i < 4 ? QStringLiteral("127.0.0.1") : QStringLiteral("127.0.0.%1").arg(2 + i / 2),
+            relay_port);
         ASSERT_GE(fd, 0);
         EXPECT_TRUE(read_json_line(fd, 2000));
         EXPECT_TRUE(write_json_line(fd, join));
@@ -278,19 +374,65 @@ TEST_F(HostServerTest, IdleRelayedJoinsDoNotKeepARelayedOperatorOut)
     }
     for (const int fd : idle)
         read_json_line(fd, 3000); // "joined": the host has taken the connection
-    ConnectRequest r;
-    r.identity = client_id.get();
-    r.target_input = host_id->device_id();
-    r.password = QStringLiteral("kalici-parola-1");
-    r.trust_callback = [](const QString &, const QString &) {
-        return true;
-    };
     ChannelPtr ch;
-    EXPECT_NO_THROW(ch = connect_to_remote_device(r));
+    EXPECT_NO_THROW(ch = connect_to_remote_device(by_id(*client_id, *host_id)));
     if (ch)
         ch->close();
     for (const int fd : idle)
         ::close(fd);
     server->stop();
-    relay.stop();
+    relay->stop();
+}
+
+TEST_F(HostServerTest, AStreamOfRelayedClientHellosLeavesRoomForARelayedLogin)
+{
+    const std::unique_ptr<R17RelayServer> relay =
+        relay_for(*host_id, *client_id, *audit, *server, port);
+    {
+        HelloStream stream(relay->port(), host_id->device_id());
+        std::this_thread::sleep_for(1s);
+        for (int i = 0; i < 3; ++i) {
+            ChannelPtr ch;
+            EXPECT_NO_THROW(ch = connect_to_remote_device(by_id(*client_id, *host_id)))
+                << "login " << i;
+            if (ch)
+                ch->close();
+        }
+        EXPECT_GT(stream.sent(), 2 * LoginAdmission::MAX_PENDING_LOGINS);
+    }
+    server->stop();
+    relay->stop();
+}
+
+TEST_F(HostServerTest, AnOversizedRecordIsDroppedUnreadAndTheSessionGoesOn)
+{
+    QStringList chats;
+    std::mutex chats_mutex;
+    server->set_on_chat([&](const QString &, const QString &, const QString &text) {
+        std::lock_guard<std::mutex> lock(chats_mutex);
+        chats << text.left(20);
+    });
+    ChannelPtr ch = connect(QStringLiteral("kalici-parola-1"), QStringLiteral("file_only"));
+    // A chat line of a million tiny objects, within the frame but far beyond what a chat needs.
+    QByteArray flood = "{\"text\":\"buyuk\",\"x\":[";
+    for (int i = 0; i < 1000000; ++i)
+        flood += i == 0 ? "{}" : ",{}";
+    flood += "]}";
+    ASSERT_GT(flood.size(), max_json_record_bytes(MSG_CHAT));
+    ch->send_packet(MSG_CHAT, flood);
+    QJsonObject small;
+    small.insert(QStringLiteral("text"), QStringLiteral("kucuk"));
+    ch->send_json(MSG_CHAT, small);
+    EXPECT_TRUE(eventually(
+        [&] {
+            std::lock_guard<std::mutex> lock(chats_mutex);
+            return !chats.isEmpty();
+        },
+        5s));
+    {
+        std::lock_guard<std::mutex> lock(chats_mutex);
+        EXPECT_EQ(chats, QStringList{QStringLiteral("kucuk")});
+    }
+    EXPECT_TRUE(audit_has(QStringLiteral("Sınırı aşan oturum kaydı reddedildi")));
+    ch->close();
 }

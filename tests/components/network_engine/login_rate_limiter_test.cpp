@@ -1,7 +1,7 @@
 // Password guessing is slowed per address with growing lock-outs that only time forgives,
-// attempts count from the moment they start, the temporary password stops working after too
-// many failures until it is renewed, and the unattended password has a budget across all
-// addresses.
+// attempts count from the moment they start, and past the overall budget checks from
+// strangers wait while an address that logged in before goes straight on: nobody is refused
+// for what others did.
 #include <gtest/gtest.h>
 
 #include "components/network_engine/login_rate_limiter.h"
@@ -18,12 +18,12 @@ const Clock::time_point T0 = Clock::time_point{} + 100000s;
 // One finished attempt offering both secrets; returns whether it locked the address out.
 bool fail(LoginRateLimiter &limiter, const QString &address, Clock::time_point t)
 {
-    return limiter.settle(limiter.charge(address, true, true, t), false, t);
+    return limiter.settle(limiter.charge(address, true, t), false, t);
 }
 
 void succeed(LoginRateLimiter &limiter, const QString &address, Clock::time_point t)
 {
-    limiter.settle(limiter.charge(address, true, true, t), true, t);
+    limiter.settle(limiter.charge(address, true, t), true, t);
 }
 
 } // namespace
@@ -39,7 +39,7 @@ TEST(LoginRateLimiter, LockoutGrowsAndLifts)
     EXPECT_TRUE(limiter.allowed(a, t + 4s));
     EXPECT_TRUE(fail(limiter, a, t + 4s));
     EXPECT_FALSE(limiter.allowed(a, t + 5s));
-    EXPECT_FALSE(limiter.charge(a, true, true, t + 5s).granted);
+    EXPECT_FALSE(limiter.charge(a, true, t + 5s).granted);
     EXPECT_TRUE(limiter.allowed(b, t + 5s)) << "other addresses are not affected";
     EXPECT_EQ(limiter.lockout_left(a, t + 14s), 20s);
     EXPECT_TRUE(limiter.allowed(a, t + 34s));
@@ -62,7 +62,7 @@ TEST(LoginRateLimiter, ParallelAttemptsFromOneAddressAreChargedBeforeTheyAreChec
     const QString a = QStringLiteral("10.2.2.2");
     std::vector<LoginRateLimiter::Charge> running;
     for (int i = 0; i < 31; ++i) {
-        LoginRateLimiter::Charge c = limiter.charge(a, true, true, T0);
+        LoginRateLimiter::Charge c = limiter.charge(a, true, T0);
         if (c.granted)
             running.push_back(c);
     }
@@ -75,7 +75,7 @@ TEST(LoginRateLimiter, ParallelAttemptsFromOneAddressAreChargedBeforeTheyAreChec
     LoginRateLimiter fresh;
     for (int i = 0; i < 10; ++i)
         succeed(fresh, a, T0 + 1s * i);
-    EXPECT_TRUE(fresh.charge(a, true, true, T0 + 10s).granted);
+    EXPECT_TRUE(fresh.charge(a, true, T0 + 10s).granted);
 }
 
 TEST(LoginRateLimiter, SuccessKeepsFailuresAndEscalationDecaysOnlyWithTime)
@@ -105,49 +105,42 @@ TEST(LoginRateLimiter, SuccessKeepsFailuresAndEscalationDecaysOnlyWithTime)
     EXPECT_EQ(limiter.lockout_left(a, t), 30s);
 }
 
-TEST(LoginRateLimiter, SessionPasswordBudgetUntilRenewed)
+TEST(LoginRateLimiter, PastTheOverallBudgetStrangersWaitAndNobodyIsRefused)
 {
     LoginRateLimiter limiter;
-    for (int i = 0; i < LoginRateLimiter::SESSION_PASSWORD_BUDGET; ++i) {
-        EXPECT_TRUE(limiter.session_password_usable());
-        fail(limiter, QStringLiteral("10.0.0.%1").arg(i), T0);
-    }
-    EXPECT_FALSE(limiter.session_password_usable());
-    const LoginRateLimiter::Charge c = limiter.charge(QStringLiteral("10.9.9.9"), true, false, T0);
-    EXPECT_TRUE(c.granted);
-    EXPECT_FALSE(c.session);
-    EXPECT_TRUE(c.session_retired);
-    limiter.session_password_renewed();
-    EXPECT_TRUE(limiter.session_password_usable());
-    EXPECT_TRUE(limiter.charge(QStringLiteral("10.9.9.9"), true, false, T0).session);
-}
+    const QString owner = QStringLiteral("10.5.0.1");
+    succeed(limiter, owner, T0);
+    // Four guesses from each of five addresses: none of them locked out, the budget spent.
+    for (int i = 0; i < LoginRateLimiter::OVERALL_BUDGET; ++i)
+        EXPECT_FALSE(fail(limiter, QStringLiteral("10.5.1.%1").arg(i / 4), T0 + 1s));
+    const LoginRateLimiter::Charge stranger =
+        limiter.charge(QStringLiteral("10.5.2.1"), true, T0 + 2s);
+    EXPECT_TRUE(stranger.granted);
+    EXPECT_EQ(stranger.delay, LoginRateLimiter::CHECK_DELAY);
+    const LoginRateLimiter::Charge known = limiter.charge(owner, true, T0 + 2s);
+    EXPECT_TRUE(known.granted);
+    EXPECT_EQ(known.delay.count(), 0) << "an address that logged in before is not slowed";
+    limiter.settle(stranger, true, T0 + 3s);
+    limiter.settle(known, true, T0 + 3s);
+    const LoginRateLimiter::Charge again =
+        limiter.charge(QStringLiteral("10.5.2.1"), true, T0 + 4s);
+    EXPECT_EQ(again.delay.count(), 0) << "a stranger that logged in is known from then on";
+    limiter.settle(again, true, T0 + 4s);
 
-TEST(LoginRateLimiter, UnattendedPasswordHasABudgetAcrossAllAddresses)
-{
-    LoginRateLimiter limiter;
-    // Every guess from a fresh address, all of them running at once.
-    std::vector<LoginRateLimiter::Charge> running;
-    for (int i = 0; i < LoginRateLimiter::UNATTENDED_BUDGET; ++i) {
-        running.push_back(limiter.charge(QStringLiteral("10.4.0.%1").arg(i), false, true, T0));
-        EXPECT_TRUE(running.back().unattended);
-    }
-    const LoginRateLimiter::Charge over =
-        limiter.charge(QStringLiteral("10.4.1.1"), true, true, T0);
-    EXPECT_TRUE(over.granted);
-    EXPECT_TRUE(over.session) << "the temporary password has a budget of its own";
-    EXPECT_FALSE(over.unattended);
-    EXPECT_TRUE(over.unattended_withheld);
-    limiter.settle(over, false, T0);
-    for (const auto &c : running)
-        limiter.settle(c, false, T0);
+    // One failure is forgiven per decay period; checks still running count against the rest.
+    const auto later = T0 + 1s + LoginRateLimiter::BUDGET_DECAY;
+    const LoginRateLimiter::Charge first = limiter.charge(QStringLiteral("10.5.3.1"), true, later);
+    EXPECT_EQ(first.delay.count(), 0);
+    EXPECT_EQ(limiter.charge(QStringLiteral("10.5.3.2"), true, later).delay,
+        LoginRateLimiter::CHECK_DELAY);
 
-    // One guess is forgiven per decay period, not the whole budget at once.
-    const auto later = T0 + LoginRateLimiter::UNATTENDED_DECAY;
-    const LoginRateLimiter::Charge one =
-        limiter.charge(QStringLiteral("10.4.2.1"), false, true, later);
-    EXPECT_TRUE(one.unattended);
-    EXPECT_FALSE(limiter.charge(QStringLiteral("10.4.2.2"), false, true, later).unattended);
-    limiter.settle(one, true, later);
-    EXPECT_TRUE(limiter.charge(QStringLiteral("10.4.2.3"), false, true, later).unattended)
-        << "a matched guess gives its charge back";
+    // Nothing to check is nothing charged.
+    LoginRateLimiter idle;
+    for (int i = 0; i < 3 * LoginRateLimiter::OVERALL_BUDGET; ++i) {
+        const LoginRateLimiter::Charge c =
+            idle.charge(QStringLiteral("10.6.0.%1").arg(i), false, T0);
+        EXPECT_TRUE(c.granted);
+        EXPECT_FALSE(idle.settle(c, false, T0));
+    }
+    EXPECT_EQ(idle.charge(QStringLiteral("10.6.1.1"), true, T0).delay.count(), 0);
 }

@@ -1,7 +1,8 @@
 // Connecting by device ID when the local network is not to be trusted: an impostor announces
 // the ID of a real host from another address and answers as itself. The connector must refuse
-// it before the operator is asked anything, go on to the real device where it knows one, and
-// prefer a saved address to any announcement.
+// it before the operator is asked anything, go on to the real device where it knows one (at
+// another announced address, or through the relay), and prefer a saved address to any
+// announcement.
 #include <QTemporaryDir>
 
 #include <arpa/inet.h>
@@ -21,6 +22,7 @@ namespace {
 
 const char *const REAL_HOST = "127.0.0.1";
 const char *const IMPOSTOR_HOST = "127.0.0.2";
+const char *const SILENT_HOST = "127.0.0.3";
 const QString PASSWORD = QStringLiteral("gecici12");
 
 // An announcement of id with host_port, sent from the given loopback address.
@@ -50,7 +52,8 @@ struct Host
     }
 };
 
-enum class Claim { Impostor, Real };
+// Silent: an address that accepts the connection and never says a word.
+enum class Claim { Impostor, Real, Silent };
 
 struct Case
 {
@@ -62,6 +65,8 @@ struct Case
     const char *error_start;
     int trust_questions;
     bool impostor_contacted;
+    /// The real host is registered at a running relay; otherwise the relay port is closed.
+    bool relay_up = false;
 };
 
 } // namespace
@@ -73,7 +78,7 @@ protected:
     {
         qputenv("HOME", home.path().toUtf8());
         qputenv("QUORVEL_LAN_BROADCAST", "127.255.255.255");
-        // A port that refuses connections: no relay is asked in these tests.
+        // A port that refuses connections, unless the case has the real host on a relay.
         closed_relay = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -81,7 +86,12 @@ protected:
         ::bind(closed_relay, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
         socklen_t len = sizeof addr;
         ::getsockname(closed_relay, reinterpret_cast<sockaddr *>(&addr), &len);
-        const int relay_port = ntohs(addr.sin_port);
+        int relay_port = ntohs(addr.sin_port);
+        if (GetParam().relay_up) {
+            relay_audit = std::make_unique<AuditLogger>(home.filePath(QStringLiteral("relay")));
+            relay = std::make_unique<R17RelayServer>(0, QStringLiteral("127.0.0.1"), *relay_audit);
+            relay_port = relay->start();
+        }
 
         real = std::make_unique<Host>(home.filePath(QStringLiteral("real")), REAL_HOST, relay_port);
         impostor = std::make_unique<Host>(
@@ -92,6 +102,11 @@ protected:
         lan_port = random_discovery_port();
         lan = std::make_unique<R17LanDiscoveryService>(*client, lan_port);
         lan->start();
+        if (relay) {
+            ASSERT_TRUE(wait_for([&] {
+                return relay->registered_devices().contains(real->identity->device_id());
+            }));
+        }
     }
 
     void TearDown() override
@@ -99,11 +114,32 @@ protected:
         lan->stop();
         real->server->stop();
         impostor->server->stop();
+        if (relay)
+            relay->stop();
         ::close(closed_relay);
+        if (silent >= 0)
+            ::close(silent);
+    }
+
+    // A socket on SILENT_HOST that listens and never accepts: connections wait in its backlog.
+    int silent_port()
+    {
+        silent = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        ::inet_pton(AF_INET, SILENT_HOST, &addr.sin_addr);
+        ::bind(silent, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        ::listen(silent, 4);
+        socklen_t len = sizeof addr;
+        ::getsockname(silent, reinterpret_cast<sockaddr *>(&addr), &len);
+        return ntohs(addr.sin_port);
     }
 
     QTemporaryDir home;
     int closed_relay = -1;
+    int silent = -1;
+    std::unique_ptr<AuditLogger> relay_audit;
+    std::unique_ptr<R17RelayServer> relay;
     std::unique_ptr<Host> real;
     std::unique_ptr<Host> impostor;
     std::unique_ptr<DeviceIdentity> client;
@@ -119,6 +155,8 @@ TEST_P(OutgoingConnectorTest, TheDeviceThatAnswersMustHaveTheTypedId)
     for (const Claim claim : c.announced) {
         if (claim == Claim::Impostor)
             announce_from(IMPOSTOR_HOST, lan_port, id, impostor->port);
+        else if (claim == Claim::Silent)
+            announce_from(SILENT_HOST, lan_port, id, silent_port());
         else
             announce_from(REAL_HOST, lan_port, id, real->port);
         ++heard;
@@ -178,4 +216,11 @@ INSTANTIATE_TEST_SUITE_P(Claims, OutgoingConnectorTest,
         Case{"pinned, impostor alone", {Claim::Impostor}, false, true, false,
             "Karşı cihazın parmak izi kayıtlı parmak iziyle eşleşmiyor", 0, true},
         Case{"pinned, impostor heard first", {Claim::Impostor, Claim::Real}, false, true, true, "",
-            0, true}));
+            0, true},
+        // One forged announcement must not hide the real host that the relay can reach.
+        Case{"impostor alone, real host on the relay", {Claim::Impostor}, false, false, true, "", 1,
+            true, true},
+        Case{"pinned, impostor alone, real host on the relay", {Claim::Impostor}, false, true, true,
+            "", 0, true, true},
+        Case{"silent claim, real host on the relay", {Claim::Silent}, false, false, true, "", 1,
+            false, true}));

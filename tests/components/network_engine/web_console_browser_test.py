@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The local web console in a real browser: headless Chromium from the system logs in, sees
-this machine's device ID and the live session, sees the screen picture follow the X screen,
-cuts the session off and logs out. Every wait is bounded; on a failure the browser's
+this machine's device ID, finds that its cookie alone reads nothing and that a reload keeps the
+login, sees the live session and the screen picture follow the X screen, cuts the session off
+and logs out. Every wait is bounded; on a failure the browser's
 screenshot is written next to the test and its path printed.
 
 Usage: web_console_browser_test.py FIXTURE
@@ -145,6 +146,15 @@ def run(driver, fx):
     wait_for("the console", lambda: visible(driver, "console"))
     wait_for("the device ID", lambda: driver.find_element(By.ID, "device-id").text == fx.device_id)
     assert driver.execute_script("return document.cookie") == "", "the token cookie is readable"
+    # The cookie alone, as another server on 127.0.0.1 would be sent it, reads nothing.
+    bare = driver.execute_async_script(
+        "const done = arguments[0];"
+        "fetch('/api/status').then(r => done(r.status), () => done(0));")
+    assert bare == 403, bare
+    driver.refresh()
+    wait_for("the console after a reload", lambda: visible(driver, "console"))
+    wait_for("the device ID after a reload",
+             lambda: driver.find_element(By.ID, "device-id").text == fx.device_id)
 
     rows = wait_for("the session row", lambda: driver.find_elements(By.CSS_SELECTOR, "#sessions tr"))
     assert len(rows) == 1, len(rows)

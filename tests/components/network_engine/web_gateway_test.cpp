@@ -1,10 +1,19 @@
 // The local web console over real HTTP on 127.0.0.1, next to a real host server: what is
-// refused without a login or from elsewhere, the login with its limit and cookie, the status
-// the page shows, cutting a live session off, and the end of every token on stop.
+// refused without a login, with the cookie alone or from elsewhere, the login with its limit,
+// cookie and anti-forgery value, the status the page shows, cutting a live session off, the
+// end of every token on stop and under the key lock, and a browser that still gets in while
+// local sockets trickle bytes.
+#include <atomic>
+#include <cerrno>
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrl>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "components/network_engine/line_socket.h"
 #include "tests/components/network_engine/host_server_fixture.h"
 #include "tests/components/network_engine/http_exchange.h"
 
@@ -52,30 +61,42 @@ protected:
             "password=" + QUrl::toPercentEncoding(password));
     }
 
-    // The cookie line a browser would send back after a good login.
-    QByteArray session_cookie(const QString &password = SESSION_PASSWORD) const
+    // What the page holds after a good login: the cookie line the browser sends back, and
+    // the anti-forgery value for its header.
+    struct Login
+    {
+        QByteArray cookie;
+        QByteArray csrf;
+
+        QByteArray headers() const
+        {
+            return "Cookie: " + cookie + "\r\nX-Quorvel-Csrf: " + csrf + "\r\n";
+        }
+    };
+
+    Login session_login(const QString &password = SESSION_PASSWORD) const
     {
         const HttpReply r = log_in(password);
         EXPECT_EQ(r.status, 200);
         const QByteArray set = r.headers.value("set-cookie");
-        return set.left(set.indexOf(';'));
+        return {set.left(set.indexOf(';')),
+            QJsonDocument::fromJson(r.body)
+                .object()
+                .value(QStringLiteral("csrf"))
+                .toString()
+                .toLatin1()};
     }
 
-    QJsonObject status_of(const QByteArray &cookie) const
+    QJsonObject status_of(const Login &login) const
     {
-        const HttpReply r = send("GET", "/api/status", "Cookie: " + cookie + "\r\n");
+        const HttpReply r = send("GET", "/api/status", login.headers());
         EXPECT_EQ(r.status, 200);
         return QJsonDocument::fromJson(r.body).object();
     }
 
-    HttpReply post_as(const QByteArray &cookie, const QByteArray &path, const QByteArray &body = {})
+    HttpReply post_as(const Login &login, const QByteArray &path, const QByteArray &body = {})
     {
-        const QByteArray csrf =
-            status_of(cookie).value(QStringLiteral("csrf")).toString().toLatin1();
-        return send("POST", path,
-            "Cookie: " + cookie + "\r\nOrigin: " + own_origin() + "\r\nX-Quorvel-Csrf: " + csrf
-                + "\r\n",
-            body);
+        return send("POST", path, login.headers() + "Origin: " + own_origin() + "\r\n", body);
     }
 
     std::unique_ptr<R17WebGateway> gateway;
@@ -86,7 +107,8 @@ protected:
 
 TEST_F(WebGatewayTest, RefusesWhatIsNotTheConsolesOwnRequest)
 {
-    const QByteArray cookie = session_cookie();
+    const Login login = session_login();
+    const QByteArray cookie = login.cookie;
     const QByteArray origin = "Origin: " + own_origin() + "\r\n";
     const QByteArray many_headers = [] {
         QByteArray h;
@@ -108,7 +130,16 @@ TEST_F(WebGatewayTest, RefusesWhatIsNotTheConsolesOwnRequest)
         {"status without a cookie", "GET", "/api/status", {}, {}, 401},
         {"screen without a cookie", "GET", "/api/screen.jpg", {}, {}, 401},
         {"status with a made-up token", "GET", "/api/status",
-            "Cookie: qv_console=" + QByteArray(64, 'a') + "\r\n", {}, 401},
+            "Cookie: qv_console=" + QByteArray(64, 'a') + "\r\nX-Quorvel-Csrf: " + login.csrf
+                + "\r\n",
+            {}, 401},
+        // Another server on 127.0.0.1 that the browser visits is sent this cookie too.
+        {"status with the cookie alone", "GET", "/api/status", "Cookie: " + cookie + "\r\n", {},
+            403},
+        {"screen with the cookie alone", "GET", "/api/screen.jpg", "Cookie: " + cookie + "\r\n", {},
+            403},
+        {"status with another value", "GET", "/api/status",
+            "Cookie: " + cookie + "\r\nX-Quorvel-Csrf: " + QByteArray(64, 'b') + "\r\n", {}, 403},
         {"foreign Host (DNS rebinding)", "GET", "/api/status",
             "Host: attacker.example:" + QByteArray::number(web_port) + "\r\nCookie: " + cookie
                 + "\r\n",
@@ -124,21 +155,21 @@ TEST_F(WebGatewayTest, RefusesWhatIsNotTheConsolesOwnRequest)
         {"logout without the anti-forgery value", "POST", "/api/logout",
             origin + "Cookie: " + cookie + "\r\n", {}, 403},
         {"cross-site read of the status", "GET", "/api/status",
-            "Origin: http://attacker.example\r\nCookie: " + cookie + "\r\n", {}, 403},
+            "Origin: http://attacker.example\r\n" + login.headers(), {}, 403},
         {"oversized body", "POST", "/api/login", origin,
             "password=" + QByteArray(R17WebGateway::MAX_BODY_BYTES + 10, 'x'), 413},
         {"too many header lines", "GET", "/", many_headers, {}, 431},
         {"one huge header", "GET", "/", "X-Big: " + QByteArray(64 * 1024, 'b') + "\r\n", {}, 431},
-        {"other methods", "PUT", "/api/status", "Cookie: " + cookie + "\r\n", {}, 405},
-        {"state change by GET", "GET", "/api/logout", "Cookie: " + cookie + "\r\n", {}, 404},
+        {"other methods", "PUT", "/api/status", login.headers(), {}, 405},
+        {"state change by GET", "GET", "/api/logout", login.headers(), {}, 404},
         {"unknown path", "GET", "/../etc/passwd", {}, {}, 404},
     };
     for (const Case &c : cases) {
         const HttpReply r = send(c.method, c.path, c.extra, c.body);
         EXPECT_EQ(r.status, c.status) << c.what;
     }
-    // The cookie survived every refused state change.
-    EXPECT_EQ(send("GET", "/api/status", "Cookie: " + cookie + "\r\n").status, 200);
+    // The login survived every refused request.
+    EXPECT_EQ(send("GET", "/api/status", login.headers()).status, 200);
 }
 
 TEST_F(WebGatewayTest, PageIsTheConsolesOwnAndLoadsNothingFromElsewhere)
@@ -187,35 +218,55 @@ TEST_F(WebGatewayTest, EitherPasswordGivesAStrictHttpOnlyCookieUntilLogoutOrStop
             set.mid(set.indexOf('=') + 1, set.indexOf(';') - set.indexOf('=') - 1);
         EXPECT_EQ(token.size(), 64); // 256 bits in hex
         EXPECT_FALSE(r.body.contains(token));
+        const QByteArray csrf = QJsonDocument::fromJson(r.body)
+                                    .object()
+                                    .value(QStringLiteral("csrf"))
+                                    .toString()
+                                    .toLatin1();
+        EXPECT_EQ(csrf.size(), 64);
+        EXPECT_NE(csrf, token);
     }
     EXPECT_TRUE(audit_has(QStringLiteral("Web konsoluna giriş yapıldı")));
 
-    const QByteArray cookie = session_cookie();
-    const QJsonObject status = status_of(cookie);
+    const Login login = session_login();
+    const QJsonObject status = status_of(login);
     EXPECT_EQ(status.value(QStringLiteral("device_id")).toString(),
         format_device_id(host_id->device_id()));
     EXPECT_EQ(status.value(QStringLiteral("access_mode")).toString(), QStringLiteral("full"));
     EXPECT_FALSE(status.value(QStringLiteral("audit")).toArray().isEmpty());
     EXPECT_FALSE(QJsonDocument(status).toJson().contains(SESSION_PASSWORD.toUtf8()));
+    EXPECT_FALSE(status.contains(QStringLiteral("csrf"))) << "the status hands out no secret";
 
-    EXPECT_EQ(post_as(cookie, "/api/logout").status, 200);
-    EXPECT_EQ(send("GET", "/api/status", "Cookie: " + cookie + "\r\n").status, 401);
+    EXPECT_EQ(post_as(login, "/api/logout").status, 200);
+    EXPECT_EQ(send("GET", "/api/status", login.headers()).status, 401);
 
-    const QByteArray kept = session_cookie();
+    const Login kept = session_login();
     gateway->stop();
     web_port = gateway->start();
-    EXPECT_EQ(send("GET", "/api/status", "Cookie: " + kept + "\r\n").status, 401);
+    EXPECT_EQ(send("GET", "/api/status", kept.headers()).status, 401);
 }
 
-TEST_F(WebGatewayTest, UnderTheKeyLockNoPasswordLogsIn)
+TEST_F(WebGatewayTest, TheKeyLockEndsEveryLoginAndRefusesNewOnes)
 {
-    const QByteArray cookie = session_cookie();
-    host_id->set_controller_key(client_id->public_key_b64(), true);
+    const auto lock = [this](bool on) {
+        host_id->set_controller_key(client_id->public_key_b64(), on);
+    };
+    // Set and lifted again while the console heard nothing: the login from before is over.
+    const Login unseen = session_login();
+    lock(true);
+    lock(false);
+    EXPECT_EQ(send("GET", "/api/status", unseen.headers()).status, 401);
+
+    const Login before = session_login();
+    lock(true);
     const HttpReply r = log_in(UNATTENDED_PASSWORD);
     EXPECT_EQ(r.status, 403);
     EXPECT_FALSE(r.headers.contains("set-cookie"));
-    EXPECT_EQ(send("GET", "/api/status", "Cookie: " + cookie + "\r\n").status, 403);
+    EXPECT_EQ(send("GET", "/api/status", before.headers()).status, 403);
     EXPECT_TRUE(audit_has(QStringLiteral("Anahtar kilidi: web konsolu girişi reddedildi")));
+    lock(false);
+    EXPECT_EQ(send("GET", "/api/status", before.headers()).status, 401);
+    EXPECT_EQ(send("GET", "/api/status", session_login().headers()).status, 200);
 }
 
 TEST_F(WebGatewayTest, CuttingALiveSessionOffEndsItOnBothEnds)
@@ -225,8 +276,8 @@ TEST_F(WebGatewayTest, CuttingALiveSessionOffEndsItOnBothEnds)
     while (server->active_sessions().isEmpty() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(20ms);
 
-    const QByteArray cookie = session_cookie();
-    const QJsonArray sessions = status_of(cookie).value(QStringLiteral("sessions")).toArray();
+    const Login login = session_login();
+    const QJsonArray sessions = status_of(login).value(QStringLiteral("sessions")).toArray();
     ASSERT_EQ(sessions.size(), 1);
     const QString session_id =
         sessions.at(0).toObject().value(QStringLiteral("client_id")).toString();
@@ -234,7 +285,7 @@ TEST_F(WebGatewayTest, CuttingALiveSessionOffEndsItOnBothEnds)
         format_device_id(client_id->device_id()));
 
     const HttpReply cut =
-        post_as(cookie, "/api/disconnect", "client_id=" + QUrl::toPercentEncoding(session_id));
+        post_as(login, "/api/disconnect", "client_id=" + QUrl::toPercentEncoding(session_id));
     EXPECT_EQ(cut.status, 200);
     bool ended = false;
     for (int i = 0; i < 5000 && !ended; ++i) {
@@ -250,7 +301,7 @@ TEST_F(WebGatewayTest, CuttingALiveSessionOffEndsItOnBothEnds)
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(server->active_sessions().isEmpty());
     EXPECT_TRUE(audit_has(QStringLiteral("Web konsolundan oturum sonlandırıldı")));
-    EXPECT_EQ(post_as(cookie, "/api/disconnect", "client_id=" + QUrl::toPercentEncoding(session_id))
+    EXPECT_EQ(post_as(login, "/api/disconnect", "client_id=" + QUrl::toPercentEncoding(session_id))
                   .status,
         404);
 }
@@ -272,11 +323,11 @@ TEST_F(WebGatewayTest, ListensOnlyOnLoopbackAndFallsBackToAFreePort)
 
 TEST_F(WebGatewayTest, ScreenPictureIsAJpegOfThisScreen)
 {
-    const QByteArray cookie = "Cookie: " + session_cookie() + "\r\n";
+    const QByteArray login = session_login().headers();
     HttpReply r;
     const auto until = std::chrono::steady_clock::now() + 10s;
     do {
-        r = send("GET", "/api/screen.jpg", cookie);
+        r = send("GET", "/api/screen.jpg", login);
         if (r.status != 200)
             std::this_thread::sleep_for(100ms);
     } while (r.status != 200 && std::chrono::steady_clock::now() < until);
@@ -284,4 +335,50 @@ TEST_F(WebGatewayTest, ScreenPictureIsAJpegOfThisScreen)
     EXPECT_EQ(r.headers.value("content-type"), "image/jpeg");
     EXPECT_TRUE(r.body.startsWith("\xff\xd8"));
     EXPECT_EQ(r.headers.value("cache-control"), "no-store");
+}
+
+TEST_F(WebGatewayTest, SocketsThatTrickleBytesNeitherKeepTheBrowserOutNorOutstayTheirDeadline)
+{
+    // As many sockets as the console holds, from the browser's own address, each sending one
+    // byte of a request every half second: each byte would renew an idle time-out.
+    std::vector<int> slow;
+    for (int i = 0; i < R17WebGateway::MAX_CONNECTIONS; ++i) {
+        const int fd = connect_tcp_within(QStringLiteral("127.0.0.1"), web_port, 2000);
+        ASSERT_GE(fd, 0);
+        slow.push_back(fd);
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        const QByteArray head = "GET / HTTP/1.1\r\nHost: " + own_host() + "\r\nX-Slow: ";
+        for (int n = 0; !done && n < 120; ++n) {
+            for (const int fd : slow)
+                ::send(fd, head.constData() + n % head.size(), 1, MSG_NOSIGNAL);
+            for (int i = 0; i < 10 && !done; ++i)
+                std::this_thread::sleep_for(50ms);
+        }
+    });
+    std::this_thread::sleep_for(1s); // the console holds every one of them now
+
+    const Login login = session_login();
+    EXPECT_EQ(status_of(login).value(QStringLiteral("device_id")).toString(),
+        format_device_id(host_id->device_id()));
+
+    // However they keep trickling, each request ends at its deadline.
+    const auto open = [&slow] {
+        int n = 0;
+        char byte = 0;
+        for (const int fd : slow) {
+            const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+            n += got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
+        }
+        return n;
+    };
+    const auto until = std::chrono::steady_clock::now() + R17WebGateway::REQUEST_DEADLINE + 10s;
+    while (open() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(open(), 0);
+    done = true;
+    trickle.join();
+    for (const int fd : slow)
+        ::close(fd);
 }

@@ -1,5 +1,6 @@
 // The web console's login tokens: 256 random bits each, an anti-forgery value of their own,
-// and an end by idleness, by age, by logout and by clearing, on a clock the test sets.
+// and an end by idleness, by age, by logout, by a key lock set since and by clearing, on a
+// clock the test sets.
 #include <chrono>
 
 #include <gtest/gtest.h>
@@ -23,18 +24,20 @@ TEST(WebSessionTokensTest, TokensLiveUntilIdleOldRevokedOrCleared)
         std::chrono::seconds used_every; // 0: only checked once, at `at`
         std::chrono::seconds at;
         bool revoke;
+        quint64 lock_generation; // when checked; issued under 7
         bool alive;
     };
     const Case cases[] = {
-        {"fresh", 0s, 1s, false, true},
-        {"idle too long", 0s, 30min, false, false},
-        {"kept alive by use", 20min, 2h, false, true},
-        {"too old even when used", 20min, 12h, false, false},
-        {"logged out", 0s, 1s, true, false},
+        {"fresh", 0s, 1s, false, 7, true},
+        {"idle too long", 0s, 30min, false, 7, false},
+        {"kept alive by use", 20min, 2h, false, 7, true},
+        {"too old even when used", 20min, 12h, false, 7, false},
+        {"logged out", 0s, 1s, true, 7, false},
+        {"key lock set since", 0s, 1s, false, 8, false},
     };
     for (const Case &c : cases) {
         WebSessionTokens tokens(30min, 12h);
-        const WebSessionTokens::Issued issued = tokens.issue(T0);
+        const WebSessionTokens::Issued issued = tokens.issue(7, T0);
         EXPECT_EQ(issued.token.size(), 64) << c.what;
         EXPECT_EQ(issued.csrf.size(), 64) << c.what;
         EXPECT_NE(issued.token, issued.csrf) << c.what;
@@ -42,10 +45,10 @@ TEST(WebSessionTokensTest, TokensLiveUntilIdleOldRevokedOrCleared)
             tokens.revoke(issued.token);
         std::optional<QByteArray> csrf;
         if (c.used_every.count() == 0) {
-            csrf = tokens.csrf_for(issued.token, T0 + c.at);
+            csrf = tokens.csrf_for(issued.token, c.lock_generation, T0 + c.at);
         } else {
             for (auto t = c.used_every; t <= c.at; t += c.used_every)
-                csrf = tokens.csrf_for(issued.token, T0 + t);
+                csrf = tokens.csrf_for(issued.token, c.lock_generation, T0 + t);
         }
         EXPECT_EQ(csrf.has_value(), c.alive) << c.what;
         if (c.alive && csrf) {
@@ -57,16 +60,16 @@ TEST(WebSessionTokensTest, TokensLiveUntilIdleOldRevokedOrCleared)
 TEST(WebSessionTokensTest, UnknownTokensClearingAndTheCapEndLogins)
 {
     WebSessionTokens tokens(30min, 12h);
-    const WebSessionTokens::Issued first = tokens.issue(T0);
-    EXPECT_FALSE(tokens.csrf_for(QByteArray(64, '0'), T0));
-    EXPECT_FALSE(tokens.csrf_for(first.token.left(63), T0));
-    EXPECT_FALSE(tokens.csrf_for(first.csrf, T0)); // the page's value is no login
+    const WebSessionTokens::Issued first = tokens.issue(0, T0);
+    EXPECT_FALSE(tokens.csrf_for(QByteArray(64, '0'), 0, T0));
+    EXPECT_FALSE(tokens.csrf_for(first.token.left(63), 0, T0));
+    EXPECT_FALSE(tokens.csrf_for(first.csrf, 0, T0)); // the page's value is no login
     // A new login beyond the cap ends the oldest one only.
     WebSessionTokens::Issued last;
     for (int i = 1; i <= WebSessionTokens::MAX_TOKENS; ++i)
-        last = tokens.issue(T0 + std::chrono::seconds(i));
-    EXPECT_FALSE(tokens.csrf_for(first.token, T0 + 20s));
-    EXPECT_TRUE(tokens.csrf_for(last.token, T0 + 20s));
+        last = tokens.issue(0, T0 + std::chrono::seconds(i));
+    EXPECT_FALSE(tokens.csrf_for(first.token, 0, T0 + 20s));
+    EXPECT_TRUE(tokens.csrf_for(last.token, 0, T0 + 20s));
     tokens.clear();
-    EXPECT_FALSE(tokens.csrf_for(last.token, T0 + 21s));
+    EXPECT_FALSE(tokens.csrf_for(last.token, 0, T0 + 21s));
 }

@@ -113,6 +113,7 @@ void AutostartTest::lifecycle()
 
 void AutostartTest::exec_quoting_data()
 {
+    // An empty expectation: the path has no entry at all.
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("desktop");
     QTest::addColumn<QString>("systemd");
@@ -128,6 +129,21 @@ void AutostartTest::exec_quoting_data()
     QTest::newRow("quote and backslash") << "/x/\"a\\b"
                                          << "\"/x/\\\\\"a\\\\\\\\b\""
                                          << "\"/x/\\\"a\\\\b\"";
+    // Paths with a control character get no entry: a folder named after a line of the unit
+    // would add that line to it.
+    const auto refused = [](const char *name, const QString &program) {
+        QTest::newRow(name) << program << QString() << QString();
+    };
+    refused("line break", QStringLiteral("/home/a/Quorvel\nExecStartPre=/tmp/x/app"));
+    refused("carriage return", QStringLiteral("/home/a/Q\r[Desktop Entry]/app"));
+    refused("tab", QStringLiteral("/home/a/Q\tb/app"));
+    refused("NUL", QString::fromUtf16(u"/home/a/Q\u0000b/app", 15));
+    refused("DEL", QStringLiteral("/home/a/Q\x7f/app"));
+    refused("C1 next line", QString::fromUtf16(u"/home/a/Q\u0085b/app"));
+    // Not a control character: taken, and quoted like any other letter.
+    QTest::newRow("line separator") << QString::fromUtf16(u"/home/a/Q\u2028b/app")
+                                    << QString::fromUtf16(u"\"/home/a/Q\u2028b/app\"")
+                                    << QString::fromUtf16(u"\"/home/a/Q\u2028b/app\"");
 }
 
 void AutostartTest::exec_quoting()
@@ -135,8 +151,13 @@ void AutostartTest::exec_quoting()
     QFETCH(QString, program);
     QFETCH(QString, desktop);
     QFETCH(QString, systemd);
-    QCOMPARE(r17_remote_agent::desktop_exec_quote(program), desktop);
-    QCOMPARE(r17_remote_agent::systemd_exec_quote(program), systemd);
+    const auto expect = [](const QString &text) {
+        return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    };
+    QCOMPARE(r17_remote_agent::desktop_exec_quote(program), expect(desktop));
+    QCOMPARE(r17_remote_agent::systemd_exec_quote(program), expect(systemd));
+    QCOMPARE(r17_remote_agent::desktop_entry(program).has_value(), !desktop.isEmpty());
+    QCOMPARE(r17_remote_agent::systemd_unit(program).has_value(), !systemd.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(AutostartTest)

@@ -1,4 +1,5 @@
-// Agent presets applied to a fresh identity, and the service state query's contract.
+// Agent presets applied to a fresh identity (whole, or not at all when one value is bad), and
+// the service state query's contract.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,8 @@ private slots:
     void missing_preset_changes_nothing();
     void preset_carries_verifier_and_key_lock_data();
     void preset_carries_verifier_and_key_lock();
+    void preset_with_a_bad_value_is_refused_whole_data();
+    void preset_with_a_bad_value_is_refused_whole();
     void placed_preset_is_private();
     void service_state_answers_without_failing();
 };
@@ -37,8 +40,9 @@ void R17RemoteAgentTest::preset_applies_valid_fields_data()
         "relay_port":47000,"listen_port":47001})")
                                 << "Acme"
                                 << "127.0.0.1" << 47000 << 47001;
-    QTest::newRow("bad ports kept out")
-        << QByteArray(R"({"relay_port":0,"listen_port":70000,"organization":"X"})") << "X"
+    // One bad value and the good ones beside it are not applied either.
+    QTest::newRow("bad ports refuse the rest")
+        << QByteArray(R"({"relay_port":0,"listen_port":70000,"organization":"X"})") << "="
         << "=" << -1 << -1;
     QTest::newRow("fraction and text ports")
         << QByteArray(R"({"relay_port":47000.5,"listen_port":"47001"})") << "="
@@ -99,8 +103,6 @@ void R17RemoteAgentTest::preset_carries_verifier_and_key_lock_data()
     QTest::addColumn<bool>("key_kept");
     QTest::newRow("lock with the key") << true << true << true << true;
     QTest::newRow("key without lock") << true << false << false << true;
-    // A lock with a key that is none locks every operator out rather than none.
-    QTest::newRow("lock with a broken key") << false << true << true << false;
 }
 
 void R17RemoteAgentTest::preset_carries_verifier_and_key_lock()
@@ -136,6 +138,80 @@ void R17RemoteAgentTest::preset_carries_verifier_and_key_lock()
     DeviceIdentity reloaded(identity.config_dir());
     QCOMPARE(reloaded.restrict_to_controller_key(), locked);
     QCOMPARE(reloaded.unattended_verifier()->hash, verifier.hash);
+}
+
+void R17RemoteAgentTest::preset_with_a_bad_value_is_refused_whole_data()
+{
+    QTest::addColumn<QJsonObject>("change");
+    QTest::addColumn<QString>("refused_key");
+    const QJsonObject verifier = crypto_protocol::password_verifier_to_json(
+        crypto_protocol::make_password_verifier(QStringLiteral("uzun-parola-1")));
+    auto with_iterations = [&verifier](const QJsonValue &count) {
+        QJsonObject v = verifier;
+        v.insert(QStringLiteral("iterations"), count);
+        return QJsonObject{{"unattended_verifier", v}};
+    };
+    // A check of 2^31 - 1 rounds would hold a login for the better part of an hour.
+    QTest::newRow("iterations far too many")
+        << with_iterations(2147483647) << "unattended_verifier";
+    QTest::newRow("iterations just too many")
+        << with_iterations(crypto_protocol::MAX_PBKDF2_ITERATIONS + 1) << "unattended_verifier";
+    QTest::newRow("iterations too few") << with_iterations(1) << "unattended_verifier";
+    QTest::newRow("iterations as text")
+        << with_iterations(QStringLiteral("200000")) << "unattended_verifier";
+    // A lock that reads true to a person but is no JSON boolean would leave the lock off.
+    QTest::newRow("lock as text") << QJsonObject{{"restrict_to_controller_key", "true"}}
+                                  << "restrict_to_controller_key";
+    QTest::newRow("lock as number")
+        << QJsonObject{{"restrict_to_controller_key", 1}} << "restrict_to_controller_key";
+    QTest::newRow("lock with a broken key")
+        << QJsonObject{{"controller_pubkey_b64", "Ym96dWs="}} << "controller_pubkey_b64";
+    QTest::newRow("lock without a key")
+        << QJsonObject{{"controller_pubkey_b64", ""}} << "restrict_to_controller_key";
+    QTest::newRow("port as text") << QJsonObject{{"listen_port", "47001"}} << "listen_port";
+    QTest::newRow("two-line organisation")
+        << QJsonObject{{"organization", "Acme\nrelay_host=x"}} << "organization";
+}
+
+void R17RemoteAgentTest::preset_with_a_bad_value_is_refused_whole()
+{
+    QFETCH(QJsonObject, change);
+    QFETCH(QString, refused_key);
+    QTemporaryDir dir;
+    DeviceIdentity controller(dir.filePath(QStringLiteral("controller")));
+    DeviceIdentity identity(dir.filePath(QStringLiteral("agent")));
+    // A preset as the package builder writes it, with one value changed.
+    QJsonObject preset{{"organization", "Acme"}, {"relay_port", 47000},
+        {"controller_pubkey_b64", controller.public_key_b64()},
+        {"restrict_to_controller_key", true},
+        {"unattended_verifier",
+            crypto_protocol::password_verifier_to_json(
+                crypto_protocol::make_password_verifier(QStringLiteral("uzun-parola-1")))}};
+    for (auto it = change.constBegin(); it != change.constEnd(); ++it)
+        preset.insert(it.key(), it.value());
+    const QString source = dir.filePath(QStringLiteral("pkg_preset.json"));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(preset).toJson());
+    file.close();
+
+    QString error;
+    QVERIFY(!r17_remote_agent::place_agent_preset(source, identity.config_dir(), &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası reddedildi, hiçbir ayar uygulanmadı: \"")
+                 + refused_key + QLatin1Char('"')),
+        qPrintable(error));
+
+    // Placed by other means, the agent refuses it the same way.
+    const int relay0 = identity.relay_port();
+    const QString org0 = identity.organization();
+    QVERIFY(QFile::copy(
+        source, QDir(identity.config_dir()).filePath(QStringLiteral("agent_preset.json"))));
+    r17_remote_agent::apply_agent_preset_if_present(identity);
+    QCOMPARE(identity.organization(), org0);
+    QCOMPARE(identity.relay_port(), relay0);
+    QVERIFY(!identity.unattended_enabled());
+    QVERIFY(!identity.restrict_to_controller_key());
+    QCOMPARE(identity.controller_key_b64(), QString());
 }
 
 void R17RemoteAgentTest::placed_preset_is_private()
