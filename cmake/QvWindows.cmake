@@ -18,12 +18,12 @@ endif()
 find_program(QV_WIN_OBJDUMP NAMES ${QV_MINGW_TRIPLE}-objdump REQUIRED)
 find_program(QV_WIN_STRIP NAMES ${QV_MINGW_TRIPLE}-strip REQUIRED)
 
-# qv_windows_deploy(FOLDER dir PROGRAMS target... [FONTS file...]): a target "deploy", built
-# by default, that fills dir with the programs, the DLLs they load (found by walking their
-# import tables), the platform plug-ins and the fonts, all stripped. The folder runs as it is
-# on a Windows machine.
+# qv_windows_deploy(FOLDER dir PROGRAMS target... [FONTS file...] [TRANSLATIONS file...]): a
+# target "deploy", built by default, that fills dir with the programs, the DLLs they load
+# (found by walking their import tables), the platform plug-ins, the fonts and Qt's
+# catalogues (in translations/), all stripped. The folder runs as it is on a Windows machine.
 function(qv_windows_deploy)
-    cmake_parse_arguments(D "" "FOLDER" "PROGRAMS;FONTS" ${ARGN})
+    cmake_parse_arguments(D "" "FOLDER" "PROGRAMS;FONTS;TRANSLATIONS" ${ARGN})
     set(programs)
     foreach(target ${D_PROGRAMS})
         list(APPEND programs $<TARGET_FILE:${target}>)
@@ -36,8 +36,9 @@ function(qv_windows_deploy)
         COMMAND ${script} --folder ${D_FOLDER} --dlls ${QV_WIN_DLL_DIR}
             --objdump ${QV_WIN_OBJDUMP} --strip ${QV_WIN_STRIP}
             --programs ${programs} --platforms ${plugins} --fonts ${D_FONTS}
+            --translations ${D_TRANSLATIONS}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-        DEPENDS ${script} ${D_PROGRAMS} ${programs} ${plugins} ${D_FONTS}
+        DEPENDS ${script} ${D_PROGRAMS} ${programs} ${plugins} ${D_FONTS} ${D_TRANSLATIONS}
         COMMENT "Deploying the Windows program into ${D_FOLDER}"
         VERBATIM)
     add_custom_target(deploy ALL DEPENDS ${stamp})

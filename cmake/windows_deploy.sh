@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Fills a folder with what the Windows programs need to run on a machine that has nothing but
 # Windows: the programs, every DLL they load from the libraries' prefix (found by walking the
-# import tables, the DLLs' own included), Qt's platform plug-ins and the fonts; all stripped.
+# import tables, the DLLs' own included), Qt's platform plug-ins, the fonts and Qt's catalogues;
+# all stripped.
 #   windows_deploy.sh --folder DIR --dlls DIR --objdump TOOL --strip TOOL
-#       --programs EXE... --platforms DLL... [--fonts TTF...]
+#       --programs EXE... --platforms DLL... [--fonts TTF...] [--translations QM...]
 # A DLL that is neither in the prefix nor one of Windows' own (MinGW has an import library
 # for each of those) stops the deploy: under wine a missing DLL fails silently.
 set -euo pipefail
 
 folder= dlls= objdump= strip=
-programs=() platforms=() fonts=()
+programs=() platforms=() fonts=() translations=()
 list=
 while [[ $# -gt 0 ]]; do
     case $1 in
@@ -18,12 +19,13 @@ while [[ $# -gt 0 ]]; do
         shift 2
         continue
         ;;
-    --programs | --platforms | --fonts) list=${1#--} ;;
+    --programs | --platforms | --fonts | --translations) list=${1#--} ;;
     *)
         case $list in
         programs) programs+=("$1") ;;
         platforms) platforms+=("$1") ;;
         fonts) fonts+=("$1") ;;
+        translations) translations+=("$1") ;;
         *) echo "windows_deploy: unexpected argument $1" >&2 && exit 2 ;;
         esac
         ;;
@@ -53,6 +55,10 @@ mkdir -p "$folder/platforms"
 cp "${programs[@]}" "$folder/"
 cp "${platforms[@]}" "$folder/platforms/"
 ((${#fonts[@]} == 0)) || cp "${fonts[@]}" "$folder/"
+if ((${#translations[@]} > 0)); then
+    mkdir -p "$folder/translations"
+    cp "${translations[@]}" "$folder/translations/"
+fi
 
 declare -A seen=()
 queue=("$folder"/*.exe "$folder"/platforms/*.dll)

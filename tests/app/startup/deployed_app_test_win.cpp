@@ -83,7 +83,8 @@ void DeployedAppTest::deployed_folder_starts_shows_its_window_and_closes()
 {
     const QString deployed = QDir::fromNativeSeparators(qEnvironmentVariable("QV_DEPLOY_DIR"));
     QVERIFY2(QFileInfo::exists(deployed + QStringLiteral("/app.exe")), qPrintable(deployed));
-    for (const char *file : {"platforms/qwindows.dll", "Roboto-Bold.ttf", "service-host.exe"})
+    for (const char *file : {"platforms/qwindows.dll", "Roboto-Bold.ttf", "Symbola_hint.ttf",
+             "translations/qtbase_tr.qm", "service-host.exe"})
         QVERIFY2(QFileInfo::exists(deployed + QLatin1Char('/') + QLatin1String(file)), file);
     const QString installed = QStringLiteral("C:/Program Files/Quorvel");
     QDir(installed).removeRecursively();
