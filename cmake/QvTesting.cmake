@@ -50,9 +50,10 @@ function(_qv_test_props name timeout x11 labels)
         set(timeout 120)
     endif()
     if(windows_platform)
-        # The windows of these tests are real windows on one display: they take turns.
+        # The windows of these tests are real windows on the one X display under wine: they
+        # take turns with each other and with every test that moves its pointer.
         set(env "QT_QPA_PLATFORM=windows")
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_display)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11_display)
     elseif(x11)
         # One X display is shared by all X11 tests: they take turns, so that no window of one
         # test steals the keyboard focus another test types into.
