@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVector>
 
+class QFile;
 class QIODevice;
 
 namespace crypto_protocol {
@@ -412,6 +413,25 @@ QJsonDocument parse_peer_json(const QByteArray &json, QString *error = nullptr);
 /// A random password from the system's CSPRNG; length 0 picks the default for session
 /// passwords (8 characters).
 QString generate_random_session_password(int length = 0);
+
+/// Files and folders only this user may use: mode 0600 or 0700 on POSIX; on Windows a
+/// protected access list granting full control to the account the program runs as and to no
+/// one else (folders pass it on to what is created in them).
+/// Creates path for writing. An existing name is refused, a link planted there included, and
+/// none is followed; name_taken, when given, tells that refusal from other failures.
+std::unique_ptr<QFile> create_private_file(const QString &path, bool *name_taken = nullptr);
+/// Opens path for appending only, creating it owner-only; an existing file is made owner-only.
+std::unique_ptr<QFile> open_private_append(const QString &path);
+/// Makes an existing file or folder owner-only; false when the system refused.
+bool restrict_to_owner(const QString &path);
+/// Writes what the system holds of an open file through to the disk.
+bool sync_to_disk(QFile &file);
+/// Renames from to to in one step, replacing what was there: to names either its old or its
+/// new content, never a mix or nothing.
+bool replace_file(const QString &from, const QString &to);
+/// The system's own text for an error code: an errno value on POSIX, a GetLastError value on
+/// Windows (in the system's language there).
+QString system_error_text(unsigned long code);
 
 } // namespace crypto_protocol
 

@@ -33,7 +33,12 @@ void R17RemoteDesktopMainWindow::closeEvent(QCloseEvent *event)
             // No tray to come back from: a minimised window stays reachable.
             showMinimized();
         }
-        event->ignore();
+        // The session manager closes every window before a logoff or shutdown: refusing
+        // would hold the whole session up, and the services stop when the session ends.
+        if (qApp->isSavingSession())
+            event->accept();
+        else
+            event->ignore();
         return;
     }
     shutdown_services();

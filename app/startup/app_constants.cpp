@@ -35,8 +35,8 @@ QString compose_app_title(const QString &version)
 
 const QString &BASE_DIR()
 {
-    // /proc/self/exe names the running program even before QCoreApplication exists.
-    static const QString dir = app_constants::resolve_base_dir(QStringLiteral("/proc/self/exe"));
+    static const QString dir =
+        app_constants::resolve_base_dir(app_constants::running_program_file());
     return dir;
 }
 

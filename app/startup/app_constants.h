@@ -8,6 +8,8 @@ namespace app_constants {
 
 /// The directory of a program file with symbolic links resolved.
 QString resolve_base_dir(const QString &program_file);
+/// The running program's file as the system names it, usable before QCoreApplication exists.
+QString running_program_file();
 /// A version value as text: text unchanged, numbers in their ordinary decimal form.
 QString version_text(const QVariant &version);
 /// "Quorvel v" + version + " — Uzak Masaüstü".

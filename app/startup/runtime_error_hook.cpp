@@ -20,6 +20,12 @@ QString demangled(const char *name)
     return QString::fromUtf8(status == 0 && out ? out.get() : name);
 }
 
+#ifdef Q_OS_WIN
+constexpr bool ON_WINDOWS = true;
+#else
+constexpr bool ON_WINDOWS = false;
+#endif
+
 } // namespace
 
 QString RuntimeErrorHook::log_directory(
@@ -37,12 +43,7 @@ QString RuntimeErrorHook::log_directory(
 
 QString RuntimeErrorHook::current_log_directory()
 {
-#ifdef Q_OS_WIN
-    const bool windows = true;
-#else
-    const bool windows = false;
-#endif
-    return log_directory(windows, QDir::homePath(), qEnvironmentVariableIsSet("LOCALAPPDATA"),
+    return log_directory(ON_WINDOWS, QDir::homePath(), qEnvironmentVariableIsSet("LOCALAPPDATA"),
         qEnvironmentVariable("LOCALAPPDATA"));
 }
 
@@ -56,6 +57,14 @@ QString RuntimeErrorHook::format_report(
     return report;
 }
 
+QByteArray RuntimeErrorHook::log_text(const QString &report, bool windows)
+{
+    QString text = report + QLatin1Char('\n');
+    if (windows)
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text.toUtf8();
+}
+
 void RuntimeErrorHook::_quorvel_qt_excepthook(
     const QString &exc_type, const QString &exc_value, const QString &exc_tb)
 {
@@ -65,11 +74,7 @@ void RuntimeErrorHook::_quorvel_qt_excepthook(
     QFile file(dir + QStringLiteral("/runtime_slot_error.log"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
-    QString text = format_report(exc_type, exc_value, exc_tb) + QLatin1Char('\n');
-#ifdef Q_OS_WIN
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-#endif
-    file.write(text.toUtf8());
+    file.write(log_text(format_report(exc_type, exc_value, exc_tb), ON_WINDOWS));
 }
 
 void RuntimeErrorHook::report_current_exception(const QString &where)

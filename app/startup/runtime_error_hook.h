@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -38,6 +39,10 @@ public:
 
     /// The log folder for this process.
     static QString current_log_directory();
+
+    /// What one report adds to the log: the report and an empty line, in UTF-8, with every
+    /// line break written as CR LF on Windows and as LF elsewhere.
+    static QByteArray log_text(const QString &report, bool windows);
 
     /// The report text: the trace line, then "type: message", every line ending in a break.
     static QString format_report(

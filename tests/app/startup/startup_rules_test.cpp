@@ -156,3 +156,25 @@ TEST(ErrorLog, FolderRuleOnBothSystems)
     EXPECT_EQ(
         RuntimeErrorHook::log_directory(true, home, true, QString()), QStringLiteral("Quorvel"));
 }
+
+TEST(ErrorLog, ReportLinesEndAsTheSystemWants)
+{
+    // A report gains its empty line; only Windows writes each line break as CR LF, and
+    // non-ASCII stays UTF-8 without a byte-order mark.
+    const QString report = QStringLiteral("at Düğme tıklandı\nstd::runtime_error: çık\n");
+    struct Case
+    {
+        bool windows;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {false,
+            "at D\xc3\xbc\xc4\x9fme t\xc4\xb1kland\xc4\xb1\n"
+            "std::runtime_error: \xc3\xa7\xc4\xb1k\n\n"},
+        {true,
+            "at D\xc3\xbc\xc4\x9fme t\xc4\xb1kland\xc4\xb1\r\n"
+            "std::runtime_error: \xc3\xa7\xc4\xb1k\r\n\r\n"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RuntimeErrorHook::log_text(report, c.windows), c.expected) << c.windows;
+}

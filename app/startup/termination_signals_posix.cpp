@@ -1,5 +1,3 @@
-#include "app/startup/termination_signals.h"
-
 #include <csignal>
 
 #include <QCoreApplication>
@@ -7,6 +5,8 @@
 
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include "app/startup/termination_signals.h"
 
 namespace {
 
@@ -21,9 +21,10 @@ extern "C" void on_termination_signal(int)
 
 } // namespace
 
-TerminationSignals::TerminationSignals(int read_fd, QObject *parent)
+TerminationSignals::TerminationSignals(QObject *parent)
     : QObject(parent)
 {
+    const int read_fd = g_signal_fds[1];
     auto *notifier = new QSocketNotifier(read_fd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [read_fd] {
         char byte = 0;
@@ -32,11 +33,13 @@ TerminationSignals::TerminationSignals(int read_fd, QObject *parent)
     });
 }
 
+TerminationSignals::~TerminationSignals() = default;
+
 void TerminationSignals::quit_on_termination()
 {
     if (g_signal_fds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signal_fds) != 0)
         return;
-    new TerminationSignals(g_signal_fds[1], QCoreApplication::instance());
+    new TerminationSignals(QCoreApplication::instance());
     struct sigaction action = {};
     action.sa_handler = on_termination_signal;
     sigemptyset(&action.sa_mask);
