@@ -1,12 +1,14 @@
 # Test helpers: every test is headless by construction and bounded in time.
 #   qv_add_qt_test(NAME src... LIBS libs... [LABELS l...] [TIMEOUT s] [X11] [LINUX_ONLY]
 #       [WINDOWS_PLATFORM])
-#   qv_add_gtest(NAME src... LIBS libs... [LABELS l...] [TIMEOUT s] [X11] [LINUX_ONLY])
+#   qv_add_gtest(NAME src... LIBS libs... [LABELS l...] [TIMEOUT s] [X11] [LINUX_ONLY]
+#       [LINUX_ONLY_CASES suite.case...])
 # X11 tests get the label x11 and run under their own Xvfb (see scripts/test.sh).
 # In the Windows cross build every test runs under wine (label wine, see
 # tests/support/run_under_wine.sh); X11 and LINUX_ONLY tests check what exists only on Linux
-# and are not built there. Widget tests use the offscreen platform, WINDOWS_PLATFORM ones the
-# Windows plug-in on wine's display, one at a time.
+# and are not built there; LINUX_ONLY_CASES (gtest patterns) are the cases of a test that do,
+# left out there. Widget tests use the offscreen platform, WINDOWS_PLATFORM ones the Windows
+# plug-in on wine's display there, one at a time (and offscreen on Linux).
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
     set(QV_WINE_TESTS ON)
@@ -52,7 +54,7 @@ function(_qv_test_props name timeout x11 labels)
     if(NOT timeout)
         set(timeout 120)
     endif()
-    if(windows_platform)
+    if(windows_platform AND QV_WINE_TESTS)
         # The windows of these tests are real windows on the one X display under wine: they
         # take turns with each other and with every test that moves its pointer.
         set(env "QT_QPA_PLATFORM=windows")
@@ -97,14 +99,20 @@ function(qv_add_qt_test name)
 endfunction()
 
 function(qv_add_gtest name)
-    cmake_parse_arguments(T "X11;LINUX_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "X11;LINUX_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;LINUX_ONLY_CASES"
+        ${ARGN})
     _qv_test_wanted(wanted "${T_X11}" "${T_LINUX_ONLY}")
     if(NOT wanted)
         return()
     endif()
     add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE qv_defaults GTest::gtest GTest::gtest_main ${T_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    set(args)
+    if(QV_WINE_TESTS AND T_LINUX_ONLY_CASES)
+        list(JOIN T_LINUX_ONLY_CASES ":" cases)
+        set(args "--gtest_filter=-${cases}")
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${args})
     _qv_test_props(${name} "${T_TIMEOUT}" "${T_X11}" "${T_LABELS}")
 endfunction()
 
