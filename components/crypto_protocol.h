@@ -21,6 +21,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "components/socket_platform.h"
+
 class QFile;
 class QIODevice;
 
@@ -313,7 +315,7 @@ struct ClientLoginOptions
 /// Runs the client end of the login on a connected blocking socket and returns the open
 /// channel, with the peer's device ID, fingerprint, name and the granted mode set. Takes
 /// ownership of fd in every case. Throws SecurityError with a Turkish text and a reason.
-ChannelPtr open_client_channel(int fd, const ClientLoginOptions &options);
+ChannelPtr open_client_channel(socket_platform::NativeSocket fd, const ClientLoginOptions &options);
 
 /// Which of the host's secrets the client's password matched.
 enum class MatchedSecret { None, Session, Unattended };
@@ -333,7 +335,8 @@ class HostLogin
 {
 public:
     /// Takes ownership of fd. session_password may be empty (no temporary password is offered).
-    HostLogin(int fd, const DeviceIdentity &identity, const QString &session_password,
+    HostLogin(socket_platform::NativeSocket fd, const DeviceIdentity &identity,
+        const QString &session_password,
         std::chrono::milliseconds handshake_timeout = std::chrono::milliseconds(15000));
     ~HostLogin();
     HostLogin(const HostLogin &) = delete;

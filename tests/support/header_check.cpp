@@ -51,4 +51,5 @@
 #include "components/os_bridge.h"
 #include "components/r17_build_info.h"
 #include "components/r17_remote_agent.h"
+#include "components/socket_platform.h"
 #include "components/ui_components.h"
