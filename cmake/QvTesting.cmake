@@ -1,14 +1,15 @@
 # Test helpers: every test is headless by construction and bounded in time.
 #   qv_add_qt_test(NAME src... LIBS libs... [LABELS l...] [TIMEOUT s] [X11] [LINUX_ONLY]
-#       [WINDOWS_PLATFORM])
+#       [WINDOWS_PLATFORM] [SKIP_UNDER_WINE function...])
 #   qv_add_gtest(NAME src... LIBS libs... [LABELS l...] [TIMEOUT s] [X11] [LINUX_ONLY]
-#       [LINUX_ONLY_CASES suite.case...])
+#       [SKIP_UNDER_WINE suite.case-pattern...])
 # X11 tests get the label x11 and run under their own Xvfb (see scripts/test.sh).
 # In the Windows cross build every test runs under wine (label wine, see
 # tests/support/run_under_wine.sh); X11 and LINUX_ONLY tests check what exists only on Linux
-# and are not built there; LINUX_ONLY_CASES (gtest patterns) are the cases of a test that do,
-# left out there. Widget tests use the offscreen platform, WINDOWS_PLATFORM ones the Windows
-# plug-in on wine's display there, one at a time (and offscreen on Linux).
+# and are not built there; SKIP_UNDER_WINE names the cases of a test that check Linux's own
+# behaviour or that wine cannot run (each use says which), left out there. Widget tests use the
+# offscreen platform, WINDOWS_PLATFORM ones the Windows plug-in on wine's display there, one at
+# a time (and offscreen on Linux).
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
     set(QV_WINE_TESTS ON)
@@ -87,7 +88,8 @@ function(_qv_test_wanted out x11 linux_only)
 endfunction()
 
 function(qv_add_qt_test name)
-    cmake_parse_arguments(T "X11;LINUX_ONLY;WINDOWS_PLATFORM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "X11;LINUX_ONLY;WINDOWS_PLATFORM" "TIMEOUT"
+        "SOURCES;LIBS;LABELS;SKIP_UNDER_WINE" ${ARGN})
     _qv_test_wanted(wanted "${T_X11}" "${T_LINUX_ONLY}")
     if(NOT wanted)
         return()
@@ -96,10 +98,16 @@ function(qv_add_qt_test name)
     target_link_libraries(${name} PRIVATE qv_defaults Qt5::Test ${T_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     _qv_test_props(${name} "${T_TIMEOUT}" "${T_X11}" "${T_LABELS}" "${T_WINDOWS_PLATFORM}")
+    if(QV_WINE_TESTS AND T_SKIP_UNDER_WINE)
+        # The runner runs every other test function.
+        list(JOIN T_SKIP_UNDER_WINE " " functions)
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+            "QV_WINE_SKIP_FUNCTIONS=${functions}")
+    endif()
 endfunction()
 
 function(qv_add_gtest name)
-    cmake_parse_arguments(T "X11;LINUX_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;LINUX_ONLY_CASES"
+    cmake_parse_arguments(T "X11;LINUX_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;SKIP_UNDER_WINE"
         ${ARGN})
     _qv_test_wanted(wanted "${T_X11}" "${T_LINUX_ONLY}")
     if(NOT wanted)
@@ -108,8 +116,8 @@ function(qv_add_gtest name)
     add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE qv_defaults GTest::gtest GTest::gtest_main ${T_LIBS})
     set(args)
-    if(QV_WINE_TESTS AND T_LINUX_ONLY_CASES)
-        list(JOIN T_LINUX_ONLY_CASES ":" cases)
+    if(QV_WINE_TESTS AND T_SKIP_UNDER_WINE)
+        list(JOIN T_SKIP_UNDER_WINE ":" cases)
         set(args "--gtest_filter=-${cases}")
     endif()
     add_test(NAME ${name} COMMAND ${name} ${args})
