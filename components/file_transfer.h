@@ -106,8 +106,8 @@ private:
     bool m_kept = false;
 };
 
-/// One transfer. run() executes on a transfer thread; accept_response() and cancel() come from
-/// the GUI thread while it runs.
+/// One transfer. run() executes on a transfer thread; accept_response(), accept_data() and cancel()
+/// come from other threads while it runs.
 class AcknowledgedTransfer
 {
 public:

@@ -10,6 +10,7 @@
 #include <QRegion>
 #include <QWheelEvent>
 
+#include "app/foundation/palette.h"
 #include "app/session/session_messages.h"
 #include "components/os_bridge.h"
 
@@ -128,10 +129,10 @@ void InteractiveRemoteCanvas::paintEvent(QPaintEvent *)
     // A move inside the window can shift the widget's device pixels by one without a resize.
     _publish_device_size();
     QPainter painter(this);
-    const QColor background(QStringLiteral("#F8FAFC"));
+    const QColor background = QColor(QLatin1String(palette::SURFACE_SUBTLE));
     if (!m_current_image) {
         painter.fillRect(rect(), background);
-        painter.setPen(QColor(QStringLiteral("#475569")));
+        painter.setPen(QColor(QLatin1String(palette::TEXT_SECONDARY)));
         painter.setFont(QFont(QStringLiteral("Roboto"), 13, QFont::Bold));
         painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap,
             QStringLiteral("Uzak Masaüstü Ekranı Yükleniyor...\nLütfen Bekleyin..."));
@@ -194,7 +195,7 @@ bool InteractiveRemoteCanvas::_forwarding() const
 {
     // Before the first frame the remote size is a guess: a click would land in a corner of
     // the remote desktop, and keys would go to whatever has the focus there.
-    return input_enabled && m_current_image.has_value();
+    return m_input_enabled && m_current_image.has_value();
 }
 
 void InteractiveRemoteCanvas::_emit_button(const QString &action, QMouseEvent *event)

@@ -35,8 +35,10 @@ public:
     void set_move_clock(SecondsClock clock);
 
     /// Whether mouse and keyboard use is forwarded; the panel's input switch sets it. Nothing
-    /// is forwarded before the first frame, whatever it says.
-    bool input_enabled = true;
+    /// is forwarded before the first frame, whatever it says. A change applies from the next
+    /// event on; nothing is queued meanwhile.
+    bool input_enabled() const { return m_input_enabled; }
+    void set_input_enabled(bool enabled) { m_input_enabled = enabled; }
 
 signals:
     void mouse_action(const QJsonObject &event);
@@ -60,6 +62,7 @@ private:
     void _publish_device_size();
     void _emit_button(const QString &action, QMouseEvent *event);
 
+    bool m_input_enabled = true;
     std::optional<QImage> m_current_image;
     int m_remote_width = 1920;
     int m_remote_height = 1080;

@@ -7,7 +7,6 @@
 
 #include "app/session/bridge_frame_decoder.h"
 #include "app/session/session_messages.h"
-#include "app/startup/runtime_error_hook.h"
 
 using namespace crypto_protocol;
 namespace msg = session_messages;
@@ -114,30 +113,31 @@ void RemoteClientWorker::stop_session()
 
 void RemoteClientWorker::run()
 {
-    RuntimeErrorHook::guard(QStringLiteral("RemoteClientWorker::run"), [this] {
+    // The thread's one wall: any failure of the loop (a broken channel, a bad payload, a send
+    // that failed) ends the session with its text, and nothing leaves run(), where it would end
+    // the process.
+    try {
         _receive_loop();
-    });
+    } catch (const std::exception &e) {
+        _report_end(msg::CONNECTION_ENDED_PREFIX + QString::fromUtf8(e.what()));
+    } catch (...) {
+        _report_end(msg::CONNECTION_ENDED_PREFIX + QStringLiteral("bilinmeyen hata"));
+    }
     // Whatever ended the loop, the channel is left closed; close() never throws.
     m_channel->close();
 }
 
 void RemoteClientWorker::_receive_loop()
 {
-    try {
-        while (!m_channel->closed() && !isInterruptionRequested()) {
-            if (const std::optional<QString> reason = _dispatch(m_channel->recv_packet())) {
-                _report_end(*reason);
-                return;
-            }
+    while (!m_channel->closed() && !isInterruptionRequested()) {
+        if (const std::optional<QString> reason = _dispatch(m_channel->recv_packet())) {
+            _report_end(*reason);
+            return;
         }
-        // Closed under our feet: by a transfer that failed, by the channel itself, or by
-        // stop_session. Only the last one is the operator's own doing.
-        _report_end(msg::CONNECTION_ENDED_PREFIX + QStringLiteral("kanal kapatıldı"));
-    } catch (const std::exception &e) {
-        _report_end(msg::CONNECTION_ENDED_PREFIX + QString::fromUtf8(e.what()));
-    } catch (...) {
-        _report_end(msg::CONNECTION_ENDED_PREFIX + QStringLiteral("bilinmeyen hata"));
     }
+    // Closed under our feet: by a transfer that failed, by the channel itself, or by
+    // stop_session. Only the last one is the operator's own doing.
+    _report_end(msg::CONNECTION_ENDED_PREFIX + QStringLiteral("kanal kapatıldı"));
 }
 
 void RemoteClientWorker::_report_end(const QString &reason)
@@ -169,10 +169,11 @@ std::optional<QString> RemoteClientWorker::_dispatch(const Packet &packet)
         _on_chat(packet.payload);
         break;
     case MSG_FILE_RESP:
-        emit file_resp_ready(msg::parse_record(packet.payload));
+        _on_file_reply(packet.payload);
         break;
     case MSG_FILE_DATA:
-        emit file_data_ready(packet.payload);
+        // A chunk belongs to a running transfer only; one that no transfer takes is dropped.
+        m_transfers.route_chunk(packet.payload);
         break;
     case MSG_CMD_RESP:
         emit cmd_resp_ready(msg::parse_record(packet.payload));
@@ -290,6 +291,15 @@ void RemoteClientWorker::_count_frame()
         m_fps_frames = 0;
         m_fps_ts = now;
     }
+}
+
+void RemoteClientWorker::_on_file_reply(const QByteArray &payload)
+{
+    // A transfer's replies take the same road as its chunks, so that they reach it in the
+    // order they came.
+    const msg::Record reply = msg::parse_record(payload);
+    if (!m_transfers.route_reply(reply))
+        emit file_resp_ready(reply);
 }
 
 void RemoteClientWorker::_on_chat(const QByteArray &payload)

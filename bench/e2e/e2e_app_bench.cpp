@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include "app/panel/remote_session_widget.h"
+#include "app/panel/session_presentation.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
@@ -151,7 +152,7 @@ int run_session(const QStringList &args)
     InteractiveRemoteCanvas &canvas = *panel->ui().canvas;
     auto *presets = panel->ui().cmb_quality;
     presets->setCurrentIndex(presets->findText(run.preset));
-    QTest::mouseClick(panel->ui().btn_fullscreen, Qt::LeftButton);
+    QTest::mouseClick(panel->presentation().ui().btn_fullscreen, Qt::LeftButton);
     // These displays run no window manager, which is what would make the window cover the
     // screen; the benchmark does its part.
     QTest::qWait(200);

@@ -234,7 +234,7 @@ void InteractiveRemoteCanvasTest::input_off_sends_nothing_but_a_press_takes_focu
     edit->setFocus();
     QCOMPARE(window.focusWidget(), edit);
 
-    canvas->input_enabled = false;
+    canvas->set_input_enabled(false);
     QSignalSpy mice(canvas, &InteractiveRemoteCanvas::mouse_action);
     QSignalSpy keys(canvas, &InteractiveRemoteCanvas::key_action);
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(1, 1));
@@ -251,7 +251,7 @@ void InteractiveRemoteCanvasTest::input_off_sends_nothing_but_a_press_takes_focu
     QCOMPARE(keys.size(), 0);
 
     // Nothing was held back while forwarding was off.
-    canvas->input_enabled = true;
+    canvas->set_input_enabled(true);
     QTest::keyClick(canvas, Qt::Key_B);
     QCOMPARE(records(keys), QStringList{R"({"action":"text","text":"b"})"});
     QCOMPARE(mice.size(), 0);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <QJsonDocument>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -151,12 +152,6 @@ public:
             },
             q);
         connect(
-            &worker, &RemoteClientWorker::file_data_ready, this,
-            [this](const QByteArray &payload) {
-                note(QStringLiteral("file_data ") + QString::fromLatin1(payload.toHex(' ')));
-            },
-            q);
-        connect(
             &worker, &RemoteClientWorker::cmd_resp_ready, this,
             [this](const QJsonObject &r) {
                 note(QStringLiteral("cmd_resp ") + json_text(r));
@@ -182,6 +177,23 @@ public:
             q);
     }
 
+    /// Stands in for a running transfer that takes every chunk; each is noted, in arrival order
+    /// with the signals, on the GUI thread.
+    void take_chunks(RemoteClientWorker &worker)
+    {
+        chunk_route = worker.transfer_router().add(
+            {{}, [this](const QByteArray &payload) {
+                 QMetaObject::invokeMethod(
+                     this,
+                     [this, payload] {
+                         note(QStringLiteral("file_data ")
+                             + QString::fromLatin1(payload.toHex(' ')));
+                     },
+                     Qt::QueuedConnection);
+                 return true;
+             }});
+    }
+
     void note(const QString &event)
     {
         events.append(event);
@@ -191,6 +203,7 @@ public:
     QStringList events;
     QVector<QImage> frames;
     bool on_gui_thread = true;
+    TransferRouter::Registration chunk_route;
 };
 
 class RemoteClientWorkerTest : public QObject
@@ -206,6 +219,7 @@ private slots:
     void frames_own_their_pixels();
     void every_end_but_the_operators_is_reported_data();
     void every_end_but_the_operators_is_reported();
+    void running_transfers_take_their_replies_and_chunks_on_the_receive_thread();
     void destroying_a_running_worker_stops_it();
     void the_bridge_decoder_refuses_a_bad_frame_header();
 
@@ -350,6 +364,7 @@ void RemoteClientWorkerTest::incoming_messages()
     QFETCH(QStringList, replies);
 
     auto session = make_session(script);
+    session->recorder->take_chunks(*session->worker);
     if (sends_fail)
         session->channel->fail_sends(QStringLiteral("gönderilemedi"));
     session->worker->start();
@@ -571,6 +586,59 @@ void RemoteClientWorkerTest::every_end_but_the_operators_is_reported()
         QCOMPARE(json_text(seen.first().notify),
             QStringLiteral(R"({"reason":"İstemci oturumu kapattı."})"));
     }
+}
+
+void RemoteClientWorkerTest::running_transfers_take_their_replies_and_chunks_on_the_receive_thread()
+{
+    // Two transfers of one session, each taking what carries its id (the first byte of a chunk
+    // here). The receive thread hands them their replies and chunks in arrival order; replies
+    // that no transfer takes, and nothing else, reach the GUI thread.
+    struct Taken
+    {
+        QString what;
+        QThread *thread = nullptr;
+    };
+    QMutex mutex;
+    QVector<Taken> taken;
+    const auto route_for = [&](const QString &id) {
+        const auto take = [&, id](const QString &what) {
+            QMutexLocker lock(&mutex);
+            taken.append({id + QLatin1Char(' ') + what, QThread::currentThread()});
+            return true;
+        };
+        return TransferRouter::Route{
+            [id, take](const QJsonObject &reply) {
+                return reply.value(QStringLiteral("transfer_id")).toString() == id
+                    && take(reply.value(QStringLiteral("op")).toString());
+            },
+            [id, take](const QByteArray &chunk) {
+                return chunk.startsWith(id.toLatin1()) && take(QString::fromLatin1(chunk));
+            }};
+    };
+    auto session = make_session({in(MSG_FILE_RESP, R"({"op":"download","transfer_id":"a"})"),
+        in(MSG_FILE_DATA, "a1"), in(MSG_FILE_RESP, R"({"op":"list","ok":true})"),
+        in(MSG_FILE_DATA, "b1"), in(MSG_FILE_DATA, "c1"),
+        in(MSG_FILE_RESP, R"({"op":"upload","transfer_id":"b"})"), in(MSG_FILE_DATA, "a2"),
+        in(MSG_FILE_RESP, R"({"op":"upload","transfer_id":"gone"})"), BYE});
+    TransferRouter::Registration a = session->worker->transfer_router().add(route_for("a"));
+    TransferRouter::Registration b = session->worker->transfer_router().add(route_for("b"));
+    {
+        // A transfer that has ended takes nothing more.
+        TransferRouter::Registration gone =
+            session->worker->transfer_router().add(route_for("gone"));
+    }
+    session->worker->start();
+    finish(*session);
+
+    QStringList what;
+    for (const Taken &t : qAsConst(taken)) {
+        what << t.what;
+        QCOMPARE(t.thread, static_cast<QThread *>(session->worker.get()));
+    }
+    QCOMPARE(what, QStringList({"a download", "a a1", "b b1", "b upload", "a a2"}));
+    QCOMPARE(session->recorder->events,
+        QStringList({R"(file_resp {"ok":true,"op":"list"})",
+            R"(file_resp {"op":"upload","transfer_id":"gone"})", "disconnected bitti"}));
 }
 
 void RemoteClientWorkerTest::destroying_a_running_worker_stops_it()

@@ -1,21 +1,69 @@
-// Drawer services: chat, remote command, and the remote machine's name and unattended password.
+// The drawer's services: chat, telemetry, remote command, and the remote machine's name and
+// unattended password.
+#include "app/panel/session_drawer.h"
+
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTime>
 
+#include "app/foundation/palette.h"
 #include "app/panel/panel_text.h"
-#include "app/panel/remote_session_widget.h"
+#include "app/panel/session_send.h"
 #include "app/session/session_messages.h"
+#include "components/ui_components.h"
 
 namespace msg = session_messages;
 
 using panel_text::append_plain_paragraph;
 using panel_text::append_rich_paragraph;
 using panel_text::display_text;
+using session_send::send_record;
+using ui_components::PlainTextBox;
 
-void RemoteSessionWidget::_send_chat_message()
+namespace {
+
+QString telemetry_text(const QJsonObject &info)
+{
+    const auto text = [&info](const char *key) {
+        return display_text(info.value(QLatin1String(key)), QStringLiteral("-"));
+    };
+    const auto number = [&info](const char *key) {
+        return display_text(info.value(QLatin1String(key)), QStringLiteral("0"));
+    };
+    const QJsonArray ips = info.value(QLatin1String("local_ips")).toArray();
+    const QString ip =
+        ips.isEmpty() ? QStringLiteral("-") : display_text(ips.first(), QStringLiteral("-"));
+    return QStringLiteral("• Bilgisayar: ") + text("hostname") + QStringLiteral(" (")
+        + text("username") + QStringLiteral(")\n• İşletim Sistemi: ") + text("os_name")
+        + QStringLiteral(" (") + text("arch") + QStringLiteral(")\n• CPU Kullanımı: %")
+        + number("cpu_percent") + QStringLiteral(" | RAM: %") + number("ram_percent")
+        + QStringLiteral(" (") + number("ram_total_gb") + QStringLiteral(" GB)\n• Disk Doluluk: %")
+        + number("disk_percent") + QStringLiteral(" | Açık Süre: ") + text("uptime")
+        + QStringLiteral("\n• Yerel IP: ") + ip;
+}
+
+} // namespace
+
+void SessionDrawer::show_telemetry(const QJsonObject &info)
+{
+    m_ui.lbl_telemetry->setText(telemetry_text(info));
+}
+
+void SessionDrawer::set_held_hidden(bool hidden)
+{
+    setVisible(!hidden && m_ui.btn_toggle_drawer->isChecked());
+}
+
+void SessionDrawer::_on_toggle_side_drawer(bool checked)
+{
+    setVisible(checked);
+    emit shown_changed();
+}
+
+void SessionDrawer::_send_chat_message()
 {
     const QString text = m_ui.inp_chat_msg->text().trimmed();
     if (text.isEmpty())
@@ -23,10 +71,10 @@ void RemoteSessionWidget::_send_chat_message()
     const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     // Sent before it is shown as sent: a line that did not leave stays in the field, and the
     // history says so instead of showing it as delivered.
-    if (const std::optional<QString> error =
-            _send(crypto_protocol::MSG_CHAT, msg::chat_message(m_local_name, text, time))) {
+    if (const std::optional<QString> error = send_record(
+            m_channel, crypto_protocol::MSG_CHAT, msg::chat_message(m_local_name, text, time))) {
         append_rich_paragraph(m_ui.txt_chat_history,
-            QStringLiteral("<span style='color:#B91C1C;'>Mesaj gönderilemedi: ")
+            palette::qss("<span style='color:$danger_dark;'>Mesaj gönderilemedi: ")
                 + error->toHtmlEscaped() + QStringLiteral("</span>"));
         return;
     }
@@ -35,16 +83,15 @@ void RemoteSessionWidget::_send_chat_message()
         QStringLiteral("<b>[") + time + QStringLiteral("] Ben:</b> ") + text.toHtmlEscaped());
 }
 
-void RemoteSessionWidget::_on_chat_received(
-    const QString &sender, const QString &text, const QString &ts)
+void SessionDrawer::_on_chat_received(const QString &sender, const QString &text, const QString &ts)
 {
     append_rich_paragraph(m_ui.txt_chat_history,
-        QStringLiteral("<span style='color:#15803D;'><b>[") + ts.toHtmlEscaped()
+        palette::qss("<span style='color:$accent;'><b>[") + ts.toHtmlEscaped()
             + QStringLiteral("] ") + sender.toHtmlEscaped() + QStringLiteral(":</b></span> ")
             + text.toHtmlEscaped());
 }
 
-void RemoteSessionWidget::_send_remote_command()
+void SessionDrawer::_send_remote_command()
 {
     const QString command = m_ui.inp_remote_cmd->text().trimmed();
     if (command.isEmpty())
@@ -52,19 +99,19 @@ void RemoteSessionWidget::_send_remote_command()
     m_ui.inp_remote_cmd->clear();
     append_plain_paragraph(m_ui.txt_cmd_output, QStringLiteral("$ ") + command);
     const std::optional<QString> error =
-        _send(crypto_protocol::MSG_CMD_REQ, msg::command_request(command));
+        send_record(m_channel, crypto_protocol::MSG_CMD_REQ, msg::command_request(command));
     if (error)
         append_plain_paragraph(m_ui.txt_cmd_output, QStringLiteral("Hata: ") + *error);
 }
 
-void RemoteSessionWidget::_on_cmd_resp_ready(const QJsonObject &resp)
+void SessionDrawer::_on_cmd_resp_ready(const QJsonObject &resp)
 {
     if (resp.value(QLatin1String("op")).toString() != QLatin1String("exec"))
         return;
     append_plain_paragraph(m_ui.txt_cmd_output, display_text(resp.value(QLatin1String("output"))));
 }
 
-void RemoteSessionWidget::_toggle_remote_pwd_echo()
+void SessionDrawer::_toggle_remote_pwd_echo()
 {
     const bool hidden = m_ui.inp_remote_set_pwd->echoMode() == QLineEdit::Password;
     m_ui.inp_remote_set_pwd->setEchoMode(hidden ? QLineEdit::Normal : QLineEdit::Password);
@@ -72,34 +119,34 @@ void RemoteSessionWidget::_toggle_remote_pwd_echo()
         hidden ? QStringLiteral("Gizle") : QStringLiteral("Göster"));
 }
 
-void RemoteSessionWidget::_generate_remote_unattended_pwd()
+void SessionDrawer::_generate_remote_unattended_pwd()
 {
     m_ui.inp_remote_set_pwd->setText(crypto_protocol::generate_random_session_password(10));
     m_ui.inp_remote_set_pwd->setEchoMode(QLineEdit::Normal);
     m_ui.btn_remote_toggle_pwd->setText(QStringLiteral("Gizle"));
 }
 
-void RemoteSessionWidget::_send_set_unattended_request()
+void SessionDrawer::_send_set_unattended_request()
 {
     const QString new_name = m_ui.inp_remote_set_name->text().trimmed();
     const QString new_pwd = m_ui.inp_remote_set_pwd->text().trimmed();
     if (new_name.isEmpty() && new_pwd.isEmpty()) {
-        _show_plain_box(QMessageBox::Warning, QStringLiteral("Eksik Bilgi"),
+        PlainTextBox::show(this, QMessageBox::Warning, QStringLiteral("Eksik Bilgi"),
             QStringLiteral("Lütfen bağlı makine için bir İsim ve/veya yeni Gözetimsiz Erişim "
                            "Parolası girin."));
         return;
     }
     const int min_len = crypto_protocol::MIN_UNATTENDED_PASSWORD_LEN;
     if (!new_pwd.isEmpty() && new_pwd.toUcs4().size() < min_len) {
-        _show_plain_box(QMessageBox::Warning, QStringLiteral("Güvenlik Uyarısı"),
+        PlainTextBox::show(this, QMessageBox::Warning, QStringLiteral("Güvenlik Uyarısı"),
             QStringLiteral("Gözetimsiz erişim parolası en az ") + QString::number(min_len)
                 + QStringLiteral(" karakter olmalıdır!"));
         return;
     }
-    const std::optional<QString> error = _send(
-        crypto_protocol::MSG_SET_UNATTENDED, msg::unattended_setup_request(new_name, new_pwd));
+    const std::optional<QString> error = send_record(m_channel, crypto_protocol::MSG_SET_UNATTENDED,
+        msg::unattended_setup_request(new_name, new_pwd));
     if (error) {
-        _show_plain_box(QMessageBox::Warning, QStringLiteral("Gönderim Hatası"),
+        PlainTextBox::show(this, QMessageBox::Warning, QStringLiteral("Gönderim Hatası"),
             QStringLiteral("Ayarlar karşı makineye gönderilemedi: ") + *error);
         return;
     }
@@ -108,7 +155,7 @@ void RemoteSessionWidget::_send_set_unattended_request()
     m_pending_unattended.push_back({new_name, !new_pwd.isEmpty()});
 }
 
-void RemoteSessionWidget::_on_unattended_resp_ready(const QJsonObject &resp)
+void SessionDrawer::_on_unattended_resp_ready(const QJsonObject &resp)
 {
     // An answer nobody asked for must neither rename the peer nor claim that a password was
     // created on it.
@@ -118,14 +165,14 @@ void RemoteSessionWidget::_on_unattended_resp_ready(const QJsonObject &resp)
     m_pending_unattended.pop_front();
 
     if (!panel_text::json_truthy(resp.value(QLatin1String("ok")))) {
-        _show_plain_box(QMessageBox::Warning, QStringLiteral("Karşı Makine Hatası"),
+        PlainTextBox::show(this, QMessageBox::Warning, QStringLiteral("Karşı Makine Hatası"),
             display_text(resp.value(QLatin1String("error")), QStringLiteral("İşlem başarısız.")));
         return;
     }
     _report_unattended_success(resp, request);
 }
 
-void RemoteSessionWidget::_report_unattended_success(
+void SessionDrawer::_report_unattended_success(
     const QJsonObject &resp, const PendingUnattendedRequest &req)
 {
     QString new_name = display_text(resp.value(QLatin1String("device_name")));
@@ -137,9 +184,8 @@ void RemoteSessionWidget::_report_unattended_success(
 
     const QString peer_id = m_channel->peer_device_id();
     const QString shown_id = crypto_protocol::format_device_id(peer_id);
-    m_ui.lbl_peer_badge->setText(
-        QStringLiteral("◆ ") + new_name + QStringLiteral(" (") + shown_id + QLatin1Char(')'));
     m_ui.inp_remote_set_pwd->clear();
+    // The panel renames its badge before it tells the shell.
     emit peer_renamed_or_updated(peer_id, new_name);
 
     QString text = QStringLiteral("✔ ")
@@ -152,6 +198,6 @@ void RemoteSessionWidget::_report_unattended_success(
             + QStringLiteral(") makinesine bağlanmak istediğinizde karşı makinede "
                              "oluşturduğunuz bu parola sorulacaktır.");
     }
-    _show_plain_box(QMessageBox::Information,
+    PlainTextBox::show(this, QMessageBox::Information,
         QStringLiteral("Bağlı Makinede İsim ve Gözetimsiz Parola Oluşturuldu"), text);
 }

@@ -1,4 +1,4 @@
-#include "app/connect/unattended_password_prompt_dialog.h"
+#include "app/launch/unattended_password_prompt_dialog.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -10,23 +10,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/startup/global_light_stylesheet.h"
+#include "app/foundation/global_light_stylesheet.h"
+#include "app/foundation/palette.h"
 #include "components/crypto_protocol.h"
 #include "components/ui_components.h"
-
-namespace {
-
-// Names and addresses may come from the network: never let them be read as markup.
-QLabel *plain_label(const QString &text, const char *style)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(QString::fromLatin1(style));
-    return label;
-}
-
-} // namespace
 
 UnattendedPasswordPromptDialog::UnattendedPasswordPromptDialog(const QString &machine_name,
     const QString &device_id, const QString &endpoint_str, QWidget *parent)
@@ -34,7 +21,7 @@ UnattendedPasswordPromptDialog::UnattendedPasswordPromptDialog(const QString &ma
 {
     setWindowTitle(QStringLiteral("◆ Gözetimsiz Erişim Parolası Sor — Şifreli Bağlantı"));
     resize(540, 340);
-    setStyleSheet(QString::fromUtf8(GLOBAL_LIGHT_STYLESHEET));
+    setStyleSheet(GLOBAL_LIGHT_STYLESHEET());
 
     auto *content = new QWidget;
     auto *outer = new QVBoxLayout(this);
@@ -57,15 +44,20 @@ QWidget *UnattendedPasswordPromptDialog::build_card(
     card->setObjectName(QStringLiteral("AccentCard"));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 10, 14, 10);
-    layout->addWidget(plain_label(QStringLiteral("▸ Bağlanılacak Makine: ") + machine_name,
-        "color: #15803D; font-size: 16px; font-weight: 700;"));
+    // Names and addresses may come from the network: never let them be read as markup.
+    layout->addWidget(
+        ui_components::make_label(QStringLiteral("▸ Bağlanılacak Makine: ") + machine_name,
+            ui_components::StyleSheet(
+                palette::qss("color: $accent; font-size: 16px; font-weight: 700;")),
+            ui_components::PlainText | ui_components::WordWrap));
     const QString shown_id =
         device_id.isEmpty() ? QStringLiteral("-") : crypto_protocol::format_device_id(device_id);
-    layout->addWidget(plain_label(QStringLiteral("Cihaz ID: ") + shown_id
+    layout->addWidget(ui_components::make_label(QStringLiteral("Cihaz ID: ") + shown_id
             + QStringLiteral("   |   Adres: ") + endpoint_str
             + QStringLiteral("\nKarşı makinede oluşturduğunuz Gözetimsiz Erişim Parolasını (veya "
                              "anlık oturum parolasını) girin:"),
-        "color: #166534; font-size: 12px;"));
+        ui_components::StyleSheet(palette::qss("color: $accent_dark; font-size: 12px;")),
+        ui_components::PlainText | ui_components::WordWrap));
     return card;
 }
 

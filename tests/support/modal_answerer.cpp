@@ -1,9 +1,9 @@
-#include "tests/app/connect/modal_answerer.h"
+#include "tests/support/modal_answerer.h"
 
 #include <QApplication>
 #include <QPushButton>
 
-#include "app/connect/unattended_password_prompt_dialog.h"
+#include "app/launch/unattended_password_prompt_dialog.h"
 
 ModalAnswerer::ModalAnswerer()
 {

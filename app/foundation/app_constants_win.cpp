@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "app/startup/app_constants.h"
+#include "app/foundation/app_constants.h"
 
 namespace app_constants {
 

@@ -1,4 +1,4 @@
-#include "app/startup/app_constants.h"
+#include "app/foundation/app_constants.h"
 
 namespace app_constants {
 

@@ -8,11 +8,12 @@
 #include <QTest>
 
 #include "app/connect/connection_center_page.h"
-#include "app/connect/unattended_password_prompt_dialog.h"
+#include "app/launch/connect_flow.h"
+#include "app/launch/unattended_password_prompt_dialog.h"
 #include "components/ui_components.h"
-#include "tests/app/connect/connect_hub_fixture.h"
-#include "tests/app/connect/modal_answerer.h"
-#include "tests/app/connect/scripted_connector.h"
+#include "tests/app/launch/scripted_connector.h"
+#include "tests/support/fake_hub.h"
+#include "tests/support/modal_answerer.h"
 
 namespace {
 
@@ -24,16 +25,23 @@ bool no_h264()
 const QString FAILURE = QStringLiteral("Şifreli Bağlantı Hatası");
 const QString TRUST = QStringLiteral("Karşı Cihaz Kimliğini Doğrulayın");
 
+// The flow as the hub hands it out, under the connection centre's form.
 struct Rig
 {
     Rig()
     {
-        RemoteSessionWidget::h264_decoder_probe = &no_h264;
-        ConnectionCenterPage::Options options;
+        ConnectFlow::Options options;
         options.connector = connector.fn();
-        page = std::make_unique<ConnectionCenterPage>(hub, std::move(options));
+        options.panel.h264_decoder_probe = &no_h264;
+        flow = std::make_unique<ConnectFlow>(hub, std::move(options));
+        hub.launcher = flow.get();
+        page = std::make_unique<ConnectionCenterPage>(hub);
     }
-    ~Rig() { page.reset(); }
+    ~Rig()
+    {
+        page.reset();
+        hub.launcher = &hub.recording_launcher;
+    }
 
     bool form_enabled() const
     {
@@ -42,9 +50,10 @@ struct Rig
             && ui.inp_target_pwd->isEnabled();
     }
 
-    ConnectHubFixture hub;
+    FakeHub hub;
     ScriptedConnector connector;
     ModalAnswerer answerer;
+    std::unique_ptr<ConnectFlow> flow;
     std::unique_ptr<ConnectionCenterPage> page;
 };
 
@@ -87,9 +96,9 @@ void ConnectFlowTest::success_opens_a_running_session()
     rig.hub.vault().rename_contact(
         QStringLiteral("123456789"), QStringLiteral("127.0.0.1"), QStringLiteral("Muhasebe"));
     rig.answerer.script = {QMessageBox::Yes};
-    QSignalSpy contacts(rig.page.get(), &ConnectionCenterPage::contacts_changed);
+    QSignalSpy contacts(rig.flow.get(), &SessionLauncher::contacts_changed);
 
-    rig.page->start_remote_connection(
+    rig.flow->start_remote_connection(
         QStringLiteral("123 456 789"), QStringLiteral("parola1"), QStringLiteral("full"));
 
     QCOMPARE(rig.hub.client_sessions().size(), 1);
@@ -106,7 +115,7 @@ void ConnectFlowTest::success_opens_a_running_session()
     QCOMPARE(contacts.count(), 1);
     QCOMPARE(rig.answerer.titles(), QStringList{TRUST});
     QVERIFY(rig.form_enabled());
-    QVERIFY(!rig.page->flow().connecting());
+    QVERIFY(!rig.flow->connecting());
 }
 
 void ConnectFlowTest::failures_leave_nothing_behind_data()
@@ -144,8 +153,8 @@ void ConnectFlowTest::failures_leave_nothing_behind()
     rig.hub.fail_show_page = fail_show_page;
     rig.answerer.script = {trust ? QMessageBox::Yes : QMessageBox::No};
 
-    rig.page->start_remote_connection(QStringLiteral("10.0.0.9:5000"), QStringLiteral("parola1"));
-    ConnectHubFixture::settle();
+    rig.flow->start_remote_connection(QStringLiteral("10.0.0.9:5000"), QStringLiteral("parola1"));
+    FakeHub::settle();
 
     const AnsweredBox failure = rig.answerer.boxes.last();
     QCOMPARE(failure.title, FAILURE);
@@ -225,8 +234,8 @@ void ConnectFlowTest::fingerprints()
         rig.hub.vault().pin_fingerprint(QStringLiteral("123456789"), pinned);
     rig.answerer.script = {QMessageBox::Yes};
 
-    rig.page->start_remote_connection(target, QStringLiteral("parola1"));
-    ConnectHubFixture::settle();
+    rig.flow->start_remote_connection(target, QStringLiteral("parola1"));
+    FakeHub::settle();
 
     QCOMPARE(rig.answerer.titles().count(TRUST), questions);
     if (questions) {
@@ -259,9 +268,9 @@ void ConnectFlowTest::second_request_during_an_attempt_is_dropped()
         locked = !rig.page->ui().btn_connect->isEnabled()
             && !rig.page->ui().inp_target_id->isEnabled()
             && !rig.page->ui().inp_target_pwd->isEnabled();
-        rig.page->start_remote_connection(QStringLiteral("987654321"), QStringLiteral("x"));
+        rig.flow->start_remote_connection(QStringLiteral("987654321"), QStringLiteral("x"));
     };
-    rig.page->start_remote_connection(QStringLiteral("123456789"), QStringLiteral("parola1"));
+    rig.flow->start_remote_connection(QStringLiteral("123456789"), QStringLiteral("parola1"));
     QVERIFY(locked);
     QCOMPARE(rig.connector.requests.size(), 1);
     QCOMPARE(rig.hub.client_sessions().size(), 1);
@@ -277,7 +286,7 @@ void ConnectFlowTest::progress_line_is_cleared_only_while_shown()
     rig.answerer.on_box = [&](QMessageBox *) {
         shown_with_box = bar->currentMessage();
     };
-    rig.page->start_remote_connection(QStringLiteral("123456789"), QStringLiteral("p"));
+    rig.flow->start_remote_connection(QStringLiteral("123456789"), QStringLiteral("p"));
     QCOMPARE(shown_with_box, QStringLiteral("⏳ Bağlanılıyor: 123456789"));
     QCOMPARE(bar->currentMessage(), QString());
 
@@ -285,7 +294,7 @@ void ConnectFlowTest::progress_line_is_cleared_only_while_shown()
     rig.answerer.on_box = [&](QMessageBox *) {
         bar->showMessage(QStringLiteral("Sohbet · merhaba"));
     };
-    rig.page->start_remote_connection(QStringLiteral("123456789"), QStringLiteral("p"));
+    rig.flow->start_remote_connection(QStringLiteral("123456789"), QStringLiteral("p"));
     QCOMPARE(bar->currentMessage(), QStringLiteral("Sohbet · merhaba"));
 }
 

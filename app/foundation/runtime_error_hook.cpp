@@ -1,4 +1,4 @@
-#include "app/startup/runtime_error_hook.h"
+#include "app/foundation/runtime_error_hook.h"
 
 #include <cstdlib>
 #include <memory>

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/connect/unattended_password_prompt_dialog.h"
+#include "app/launch/unattended_password_prompt_dialog.h"
 #include "components/ui_components.h"
 
 class UnattendedPasswordPromptDialogTest : public QObject

@@ -1,20 +1,22 @@
-#include "app/connect/connect_flow.h"
+#include "app/launch/connect_flow.h"
 
 #include <exception>
 #include <memory>
+#include <tuple>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
 
-#include "app/connect/plain_text_box.h"
-#include "app/panel/remote_session_widget.h"
+#include "app/launch/unattended_password_prompt_dialog.h"
 #include "app/session/remote_client_worker.h"
 #include "app/session/session_messages.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/lan_service.h"
+#include "components/ui_components.h"
 
 using crypto_protocol::ChannelPtr;
+using ui_components::PlainTextBox;
 
 namespace {
 
@@ -61,19 +63,32 @@ private:
 
 } // namespace
 
-ConnectFlow::ConnectFlow(AppHub &hub, Connector connector, QObject *parent)
-    : QObject(parent)
-    , m_hub(hub)
-    , m_connector(
-          connector ? std::move(connector) : Connector(&network_engine::connect_to_remote_device))
+ConnectFlow::ConnectFlow(AppHub &hub, QObject *parent)
+    : ConnectFlow(hub, Options(), parent)
 {
 }
 
-void ConnectFlow::set_form(QWidget *btn_connect, QWidget *inp_target_id, QWidget *inp_target_pwd)
+ConnectFlow::ConnectFlow(AppHub &hub, Options options, QObject *parent)
+    : SessionLauncher(parent)
+    , m_hub(hub)
+    , m_connector(options.connector ? std::move(options.connector)
+                                    : Connector(&network_engine::connect_to_remote_device))
+    , m_panel_options(std::move(options.panel))
 {
-    m_btn_connect = btn_connect;
-    m_inp_target_id = inp_target_id;
-    m_inp_target_pwd = inp_target_pwd;
+}
+
+std::optional<ConnectPromptAnswer> ConnectFlow::ask_connect_password(const QString &machine_name,
+    const QString &device_id, const QString &endpoint, const QString &preset_mode)
+{
+    UnattendedPasswordPromptDialog dialog(machine_name, device_id, endpoint, m_hub.dialog_parent());
+    const int preset = dialog.cmb_mode->findData(preset_mode);
+    if (preset >= 0)
+        dialog.cmb_mode->setCurrentIndex(preset);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    ConnectPromptAnswer answer;
+    std::tie(answer.password, answer.machine_name, answer.mode) = dialog.get_values();
+    return answer;
 }
 
 void ConnectFlow::start_remote_connection(
@@ -84,25 +99,17 @@ void ConnectFlow::start_remote_connection(
     if (m_connecting)
         return;
     m_connecting = true;
-    _set_form_enabled(false);
+    emit connecting_changed(true);
     struct Unlock
     {
         ConnectFlow *flow;
         ~Unlock()
         {
             flow->m_connecting = false;
-            flow->_set_form_enabled(true);
+            emit flow->connecting_changed(false);
         }
     } unlock{this};
     _start_remote_connection_impl(target_input, password, requested_mode);
-}
-
-void ConnectFlow::_set_form_enabled(bool enabled)
-{
-    for (QWidget *w : {m_btn_connect, m_inp_target_id, m_inp_target_pwd}) {
-        if (w)
-            w->setEnabled(enabled);
-    }
 }
 
 void ConnectFlow::_start_remote_connection_impl(
@@ -236,7 +243,7 @@ void ConnectFlow::_open_session(const ChannelPtr &channel)
         const bool is_loopback = channel->peer_device_id() == m_hub.identity().device_id();
         auto worker = std::make_unique<RemoteClientWorker>(channel);
         panel = new RemoteSessionWidget(
-            channel, worker.get(), m_hub.identity().device_name(), is_loopback);
+            channel, worker.get(), m_hub.identity().device_name(), is_loopback, m_panel_options);
         worker.release(); // the panel owns it now
         // Wires the panel to the shell and the pages, lists it and makes its tab current; the
         // worker starts only afterwards, so that every one of its signals has a receiver.
@@ -271,6 +278,5 @@ void ConnectFlow::_pin(const ChannelPtr &channel)
                            "iptal edildi."));
     m_hub.vault().pin_fingerprint(
         peer_id, fingerprint, channel->peer_name(), QString::fromLatin1(PEER_HOST));
-    if (m_contacts_changed)
-        m_contacts_changed();
+    emit contacts_changed();
 }

@@ -1,4 +1,4 @@
-// ConnectFlow - the one road of every outgoing session: opens the encrypted channel on the GUI
+// ConnectFlow - the application's SessionLauncher: opens the encrypted channel on the GUI
 // thread with progress in the status bar, checks the peer's fingerprint against the pins,
 // and hands the channel to a new worker and panel. A failure at any step shows one box and
 // leaves no channel, worker or panel behind.
@@ -8,34 +8,41 @@
 #include <functional>
 #include <optional>
 
-#include <QObject>
 #include <QString>
 
+#include "app/launch/session_launcher.h"
+#include "app/panel/remote_session_widget.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 
 class AppHub;
-class QWidget;
 
 /// Opens the channel; network_engine::connect_to_remote_device unless a test gives another.
 using Connector =
     std::function<crypto_protocol::ChannelPtr(const network_engine::ConnectRequest &request)>;
 
-class ConnectFlow : public QObject
+class ConnectFlow : public SessionLauncher
 {
     Q_OBJECT
 public:
-    ConnectFlow(AppHub &hub, Connector connector = {}, QObject *parent = nullptr);
+    /// What tests replace; the application takes the defaults.
+    struct Options
+    {
+        Connector connector;
+        /// What every session panel of this road is made with.
+        RemoteSessionWidget::Options panel;
+    };
 
-    /// The form controls locked while an attempt runs.
-    void set_form(QWidget *btn_connect, QWidget *inp_target_id, QWidget *inp_target_pwd);
-    /// Runs after a fingerprint was pinned (the directory shows pins).
-    void set_contacts_changed(std::function<void()> hook) { m_contacts_changed = std::move(hook); }
+    explicit ConnectFlow(AppHub &hub, QObject *parent = nullptr);
+    ConnectFlow(AppHub &hub, Options options, QObject *parent = nullptr);
 
-    /// Starts a session; a call while one attempt runs is dropped. Reports every failure itself.
+    // SessionLauncher
     void start_remote_connection(const QString &target_input, const QString &password,
-        const QString &requested_mode = QStringLiteral("full"));
-    bool connecting() const { return m_connecting; }
+        const QString &requested_mode = QStringLiteral("full")) override;
+    std::optional<ConnectPromptAnswer> ask_connect_password(const QString &machine_name,
+        const QString &device_id, const QString &endpoint,
+        const QString &preset_mode = QString()) override;
+    bool connecting() const override { return m_connecting; }
     /// The last progress line shown, prefix included; no value before the first one.
     const std::optional<QString> &connect_msg() const { return m_connect_msg; }
 
@@ -55,16 +62,12 @@ private:
     void _open_session(const crypto_protocol::ChannelPtr &channel);
     void _pin(const crypto_protocol::ChannelPtr &channel);
     void _clear_progress_line();
-    void _set_form_enabled(bool enabled);
     void _show_failure(const QString &text);
     QString _failure_text(const std::exception &e, const QString &target_input) const;
 
     AppHub &m_hub;
     Connector m_connector;
-    std::function<void()> m_contacts_changed;
-    QWidget *m_btn_connect = nullptr;
-    QWidget *m_inp_target_id = nullptr;
-    QWidget *m_inp_target_pwd = nullptr;
+    RemoteSessionWidget::Options m_panel_options;
     bool m_connecting = false;
     /// The device whose answer did not match its pinned key in this attempt; empty when none.
     QString m_mismatched_id;

@@ -1,4 +1,4 @@
-#include "tests/app/connect/scripted_connector.h"
+#include "tests/app/launch/scripted_connector.h"
 
 using crypto_protocol::ErrorReason;
 using crypto_protocol::SecurityError;
