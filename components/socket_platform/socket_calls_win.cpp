@@ -230,7 +230,14 @@ int poll_sockets(PollEntry *entries, std::size_t count, int timeout_ms)
             slice = int(std::clamp<long long>(left.count(), 0, POLL_SLICE_MS));
         }
         const int ready = ::WSAPoll(fds, ULONG(count), slice);
-        if (ready != 0) {
+        if (ready < 0) {
+            // A shutdown from here cancels the poll's own I/O, which then fails: that is the
+            // hang-up the caller waits for, not an error.
+            if (const int shut = report_shut(entries, count))
+                return shut;
+            return ready;
+        }
+        if (ready > 0) {
             translate_revents(fds, entries, count);
             return ready;
         }
