@@ -1,11 +1,13 @@
 // The program's entry: environment defaults and the display probe before Qt, then the
-// application object, the look, the main window and the event loop.
+// application object, the look, the main window and the event loop. With "--system-agent" the
+// same application serves this machine as its access agent instead of opening the window.
 #include <memory>
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QStyleFactory>
 
+#include "app/agent/agent_mode.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/shell/service_factory.h"
 #include "app/startup/agent_setup_command.h"
@@ -48,6 +50,8 @@ int main(int argc, char **argv)
     FontRegistrar::register_application_fonts();
     QApplication::setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));
     TerminationSignals::quit_on_termination();
+    if (AgentMode::requested(argc, argv))
+        return AgentMode::run();
 
     R17RemoteDesktopMainWindow window(nullptr, std::make_unique<DefaultPageFactory>());
     window.showMaximized();
