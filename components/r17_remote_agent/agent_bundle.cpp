@@ -30,7 +30,10 @@ constexpr unsigned MODE_DATA = 0644;
 constexpr unsigned MODE_SECRET = 0600;
 
 const char LINUX_AGENT_NAME[] = "quorvel";
+const char WINDOWS_AGENT[] = "R17_Remote_Agent.exe";
 const char WINDOWS_PROGRAMS[][24] = {"service-host.exe", "R17_Remote_Agent.exe"};
+/// Where a build keeps its deployed Windows programs, beside this program.
+const char WINDOWS_PROGRAMS_FOLDER[] = "windows";
 
 /// One package: its folder and the ZIP entries written so far, in the order written.
 class PackageWriter
@@ -136,6 +139,31 @@ bool add_linux_agent(PackageWriter &w, const QString &program)
     return true;
 }
 
+/// The files of a folder of the Windows programs that go along with the agent: the libraries,
+/// the fonts, and the plug-in folders (Qt's "platforms") with their libraries.
+bool add_agent_runtime(PackageWriter &w, const QDir &dir)
+{
+    const QStringList kinds = {QStringLiteral("*.dll"), QStringLiteral("*.ttf")};
+    for (const QString &file : dir.entryList(kinds, QDir::Files)) {
+        if (!w.add_copy(QStringLiteral("windows/") + file, dir.filePath(file), MODE_PROGRAM))
+            return false;
+    }
+    for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir plugins(dir.filePath(sub));
+        const QStringList libraries = plugins.entryList({QStringLiteral("*.dll")}, QDir::Files);
+        if (libraries.isEmpty())
+            continue;
+        const QString target = QStringLiteral("windows/") + sub;
+        if (!w.add_dir(target))
+            return false;
+        for (const QString &file : libraries) {
+            if (!w.add_copy(target + QLatin1Char('/') + file, plugins.filePath(file), MODE_PROGRAM))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool add_windows_programs(PackageWriter &w, const QString &dir)
 {
     if (!w.add_dir(QStringLiteral("windows")))
@@ -146,7 +174,10 @@ bool add_windows_programs(PackageWriter &w, const QString &dir)
             && !w.add_copy(QStringLiteral("windows/") + QLatin1String(name), source, MODE_PROGRAM))
             return false;
     }
-    return true;
+    // A folder with the agent is a deployed one: what the agent loads goes along with it.
+    if (!QFileInfo::exists(QDir(dir).filePath(QLatin1String(WINDOWS_AGENT))))
+        return true;
+    return add_agent_runtime(w, QDir(dir));
 }
 
 /// A new folder of out_dir named after the moment; never one that exists already.
@@ -180,8 +211,11 @@ QString agent_program(const AgentBundleRequest &r)
 
 QString windows_programs_dir(const AgentBundleRequest &r)
 {
-    return r.windows_programs_dir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                            : r.windows_programs_dir;
+    if (!r.windows_programs_dir.isEmpty())
+        return r.windows_programs_dir;
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString deployed = here.filePath(QLatin1String(WINDOWS_PROGRAMS_FOLDER));
+    return QFileInfo(deployed).isDir() ? deployed : here.path();
 }
 
 QString write_package(const QString &folder, const AgentBundleRequest &r, const QJsonObject &preset,
