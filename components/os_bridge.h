@@ -33,6 +33,18 @@ struct DecodedImage
 /// larger before it allocates the picture.
 inline constexpr std::int64_t MAX_DECODED_PIXELS = std::int64_t(8192) * 4320;
 
+/// A decoded picture at the size the host sent it, kept as the decoder left it (the planes of
+/// an H.264 picture, the pixels of a JPEG one): turning it into RGB costs a full-size
+/// conversion, so it is done only when somebody asks. It never changes once made, so any
+/// thread may convert it while the decoder goes on with later frames.
+class SentPicture
+{
+public:
+    virtual ~SentPicture() = default;
+    /// The picture as packed RGB888, at the size it was sent.
+    virtual DecodedImage to_rgb() const = 0;
+};
+
 /// Decodes the payloads of screen-frame messages (layout in docs/protocol.md, "Screen frames").
 /// One per session, used on one thread.
 class ScreenFrameDecoder
@@ -52,6 +64,10 @@ public:
     /// sent; any other gives BGRX pictures fitted into width x height with the aspect ratio
     /// kept (up or down), converted and scaled in one pass: what a screen of that size shows.
     void set_display_box(int width, int height);
+
+    /// The picture behind the last one decode_packet gave, at the size it was sent and not
+    /// fitted to the display box; null before the first. Holding it keeps one picture alive.
+    std::shared_ptr<const SentPicture> last_sent_picture() const;
 
     /// Raised when the stream needs a full frame; the caller clears it after asking for one.
     bool needs_keyframe = false;
@@ -92,7 +108,8 @@ DirectoryListing list_directory_entries(const QString &path);
 
 // ---------------------------------------------------------------- host side
 
-/// One monitor of the local screen, in root-window pixels.
+/// One monitor of the local screen, in root-window pixels (on Windows: physical pixels of the
+/// virtual desktop, negative for a monitor left of or above the primary one).
 struct MonitorInfo
 {
     int index = 0; ///< the value a VideoConfig monitor_index names; the primary monitor is 0
@@ -143,7 +160,8 @@ public:
     bool wait_for_change(std::chrono::milliseconds timeout);
     /// Whether wait_for_change really waits for changes (else it reports one at once).
     bool tracks_changes() const;
-    /// Whether grabs go through shared memory (else the slower copying path).
+    /// Whether grabs take the fast path: shared memory with the X server, desktop duplication on
+    /// Windows (else the slower copying path).
     bool uses_shared_memory() const;
 
 private:
@@ -259,6 +277,9 @@ public:
 
     /// False when this platform or session offers no input injection; error() says why.
     bool available() const;
+    /// A Turkish text for the operator: why injection is unavailable, or why the last
+    /// Ctrl+Alt+Del could not be sent where that goes through a service (Windows); empty
+    /// otherwise.
     QString error() const;
     /// The monitor the operator sees; coordinates are taken relative to it and clamped into it.
     void set_monitor(const MonitorInfo &monitor);

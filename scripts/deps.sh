@@ -12,7 +12,7 @@ QV_DEBIAN_PACKAGES=(
     libgtest-dev libgmock-dev
     libmicrohttpd-dev chromium chromium-driver python3-selenium
     xvfb xauth x11-apps xdotool xclip ffmpeg python3
-    fonts-roboto fonts-dejavu-core
+    fonts-roboto fonts-dejavu-core fonts-symbola qttranslations5-l10n
     libzip-dev unzip
     iproute2 procps
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64

@@ -37,8 +37,10 @@ void select_text(QComboBox *combo, const QString &text)
 } // namespace
 
 ContactEditorDialog::ContactEditorDialog(const QStringList &groups,
-    const std::optional<OrderedRecord> &existing, int bound_port, Store store, QWidget *parent)
+    const std::optional<OrderedRecord> &existing, const QString &own_id, int bound_port,
+    Store store, QWidget *parent)
     : QDialog(parent)
+    , m_own_id(own_id)
     , m_bound_port(bound_port)
     , m_store(std::move(store))
 {
@@ -134,10 +136,17 @@ std::optional<OrderedRecord> ContactEditorDialog::_build_record()
         _warn(QStringLiteral("TCP Port 1 ile 65535 arasında bir tam sayı olmalıdır."));
         return std::nullopt;
     }
+    ContactEndpoint where;
+    where.host = host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
+    where.port = port;
+    // Another machine's ID with no address, or with this machine's own (where the fields
+    // start), is found on the local network or through the relay when connecting: this
+    // machine's server would answer in its place. Its record keeps no address.
+    if (!id.isEmpty() && id != m_own_id && (host.isEmpty() || where.is_own_endpoint(m_bound_port)))
+        where.host.clear();
     return OrderedRecord{{QStringLiteral("id"), id}, {QStringLiteral("name"), name},
-        {QStringLiteral("host"), host.isEmpty() ? QStringLiteral("127.0.0.1") : host},
-        {QStringLiteral("port"), *port}, {QStringLiteral("password"), QString()},
-        {QStringLiteral("group"), cmb_grp->currentText()},
+        {QStringLiteral("host"), where.host}, {QStringLiteral("port"), *port},
+        {QStringLiteral("password"), QString()}, {QStringLiteral("group"), cmb_grp->currentText()},
         {QStringLiteral("os"), cmb_os->currentText()},
         {QStringLiteral("notes"), inp_notes->text().trimmed()}};
 }

@@ -25,10 +25,11 @@ public:
     /// Stores the record; throws when it could not. The dialog closes only after it returned.
     using Store = std::function<void(const crypto_protocol::OrderedRecord &record)>;
 
-    /// existing: a record to edit (even an empty one), or no value to add a machine.
+    /// existing: a record to edit (even an empty one), or no value to add a machine. own_id
+    /// and bound_port are this machine's: the address fields start at its own server.
     ContactEditorDialog(const QStringList &groups,
-        const std::optional<crypto_protocol::OrderedRecord> &existing, int bound_port, Store store,
-        QWidget *parent);
+        const std::optional<crypto_protocol::OrderedRecord> &existing, const QString &own_id,
+        int bound_port, Store store, QWidget *parent);
 
     /// The record the fields describe, or no value after a warning about a refused field.
     std::optional<crypto_protocol::OrderedRecord> _build_record();
@@ -48,6 +49,7 @@ private:
     void _build(const QStringList &groups, const crypto_protocol::OrderedRecord &r);
     void _warn(const QString &text);
 
+    QString m_own_id;
     int m_bound_port;
     Store m_store;
 };

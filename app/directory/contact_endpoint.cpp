@@ -64,9 +64,26 @@ std::optional<ContactEndpoint> ContactEndpoint::from_typed(const QString &typed,
     return e;
 }
 
+QString ContactEndpoint::no_address_text()
+{
+    return QStringLiteral("—");
+}
+
 bool ContactEndpoint::by_id() const
 {
     return crypto_protocol::is_device_id(id);
+}
+
+bool ContactEndpoint::is_own_endpoint(int bound_port) const
+{
+    const bool here = host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost")
+        || host == QLatin1String("::1");
+    return here && port == bound_port;
+}
+
+QString ContactEndpoint::shown_address() const
+{
+    return host.isEmpty() ? no_address_text() : endpoint_text();
 }
 
 QString ContactEndpoint::endpoint_text() const

@@ -28,7 +28,16 @@ struct ContactEndpoint
     /// A port typed or stored as text or number: a whole number in 1..65535.
     static std::optional<int> port_of(const QJsonValue &value);
 
+    /// What stands in a record's place of an address when it has none: a machine saved by
+    /// its ID alone, found on the local network or through the relay.
+    static QString no_address_text();
+
     bool by_id() const;
+    /// Whether this is this machine's own server (a loopback name at bound_port), which would
+    /// answer in the place of any other machine.
+    bool is_own_endpoint(int bound_port) const;
+    /// The endpoint, or no_address_text() when there is no host.
+    QString shown_address() const;
     /// "host:port".
     QString endpoint_text() const;
     /// What to connect to: the device ID when there is one, else the endpoint.

@@ -108,9 +108,7 @@ private:
             return ContactsTree::offline_text();
         }
         // This machine's own server would answer in the other machine's place.
-        const bool here = e.host == QLatin1String("127.0.0.1")
-            || e.host == QLatin1String("localhost") || e.host == QLatin1String("::1");
-        if (e.by_id() && here && *e.port == m_s.bound_port)
+        if (e.by_id() && e.is_own_endpoint(m_s.bound_port))
             return ContactsTree::offline_text();
         return ContactsTree::pending_text();
     }
@@ -125,7 +123,9 @@ private:
                                                             : QStringLiteral("Linux/Win");
         auto *item = new QTreeWidgetItem(group_node(r, index),
             QStringList{QStringLiteral("★ ") + name, status,
-                crypto_protocol::format_device_id(e.id), e.host + QLatin1Char(':') + e.port_text,
+                crypto_protocol::format_device_id(e.id),
+                e.host.isEmpty() ? ContactEndpoint::no_address_text()
+                                 : e.host + QLatin1Char(':') + e.port_text,
                 os, r.text(QStringLiteral("notes"))});
         item->setData(0, Qt::UserRole, QVariant::fromValue(r));
         if (status == ContactsTree::pending_text())

@@ -45,7 +45,7 @@ void DirectoryPage::_show_add_contact_dialog(const std::optional<OrderedRecord> 
     const QString old_host = existing ? existing->text(QStringLiteral("host")) : QString();
     const bool edit = existing.has_value();
     ContactEditorDialog dlg(
-        m_hub.vault().groups(), existing, m_hub.bound_port(),
+        m_hub.vault().groups(), existing, m_hub.identity().device_id(), m_hub.bound_port(),
         [this, edit, old_id, old_host](const OrderedRecord &record) {
             if (edit)
                 m_hub.vault().replace_contact(old_id, old_host, record);
@@ -115,7 +115,7 @@ void DirectoryPage::_connect_selected_contact()
     const QString name = record->text(QStringLiteral("name"));
     const QString machine_name = name.isEmpty() ? e.id : name;
     const std::optional<ConnectPromptAnswer> answer =
-        m_hub.ask_connect_password(machine_name, e.by_id() ? e.id : QString(), e.endpoint_text());
+        m_hub.ask_connect_password(machine_name, e.by_id() ? e.id : QString(), e.shown_address());
     if (!answer)
         return;
     if (!answer->machine_name.isEmpty() && answer->machine_name != machine_name) {

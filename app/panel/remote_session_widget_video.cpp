@@ -8,6 +8,7 @@
 #include "app/panel/panel_text.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
+#include "app/session/remote_client_worker.h"
 #include "app/session/session_messages.h"
 #include "components/os_bridge.h"
 #include "components/ui_components.h"
@@ -110,7 +111,9 @@ void RemoteSessionWidget::_on_frame_ready(const QImage &qimg, int orig_w, int or
 
 void RemoteSessionWidget::_save_remote_screenshot()
 {
-    const std::optional<QImage> image = m_ui.canvas->current_qimage();
+    // The picture as the host sent it, not the canvas's copy fitted to the window. Taken
+    // once, before the dialog, so frames that arrive meanwhile change nothing.
+    const std::optional<QImage> image = m_worker ? m_worker->sent_picture() : std::nullopt;
     if (!image) {
         _show_plain_box(QMessageBox::Information, QStringLiteral("Ekran Görüntüsü"),
             QStringLiteral("Henüz kaydedilecek uzak ekran karesi alınmadı."));

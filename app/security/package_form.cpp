@@ -37,8 +37,13 @@ std::pair<QString, int> split_relay(const QString &relay_raw, int default_port)
 QString summary(const r17_remote_agent::AgentBundleResult &res, bool key_lock)
 {
     const QJsonObject &preset = res.preset;
-    const QString relay = preset.value(QLatin1String("relay_host")).toString() + QLatin1Char(':')
-        + QString::number(preset.value(QLatin1String("relay_port")).toInt());
+    // The builder leaves out a relay that names this machine: on the far side it would name
+    // that machine, whose own relay it then uses, as with no relay at all.
+    const QString relay_host = preset.value(QLatin1String("relay_host")).toString().trimmed();
+    const QString relay = relay_host.isEmpty()
+        ? QStringLiteral("Ayarlanmadı (karşı bilgisayar kendi yerel rölesini kullanır)")
+        : relay_host + QLatin1Char(':')
+            + QString::number(preset.value(QLatin1String("relay_port")).toInt());
     return QStringList{
         QStringLiteral("✔ KARŞI TARAF SÜREKLİ ERİŞİM PAKETİ BAŞARIYLA OLUŞTURULDU!"),
         QString(68, QChar(0x2501)),

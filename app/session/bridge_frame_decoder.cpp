@@ -29,3 +29,8 @@ void BridgeFrameDecoder::set_display_box(const QSize &box)
 {
     m_decoder.set_display_box(box.width(), box.height());
 }
+
+std::shared_ptr<const os_bridge::SentPicture> BridgeFrameDecoder::last_sent_picture() const
+{
+    return m_decoder.last_sent_picture();
+}

@@ -11,6 +11,7 @@ public:
     bool needs_keyframe() const override;
     void clear_needs_keyframe() override;
     void set_display_box(const QSize &box) override;
+    std::shared_ptr<const os_bridge::SentPicture> last_sent_picture() const override;
     int orig_width() const override;
     int orig_height() const override;
 

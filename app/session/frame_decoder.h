@@ -2,6 +2,7 @@
 // run against the real decoder or a scripted one.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QByteArray>
@@ -23,6 +24,12 @@ public:
     /// Pictures from now on fitted into this many device pixels, ready for the screen; an
     /// empty size keeps them as sent. Decoders that cannot scale ignore it.
     virtual void set_display_box(const QSize &) { }
+    /// The picture behind the last one decode_packet gave, at the size the host sent it; null
+    /// before the first, and from decoders that keep none.
+    virtual std::shared_ptr<const os_bridge::SentPicture> last_sent_picture() const
+    {
+        return nullptr;
+    }
     /// Full size of the remote screen, which may exceed the decoded picture.
     virtual int orig_width() const = 0;
     virtual int orig_height() const = 0;

@@ -219,9 +219,27 @@ void RemoteClientWorker::_on_video_frame(const QByteArray &payload)
     }
     if (!image)
         return;
+    {
+        std::shared_ptr<const os_bridge::SentPicture> sent = m_decoder->last_sent_picture();
+        QMutexLocker lock(&m_sent_mutex);
+        m_sent_picture.swap(sent);
+    }
     _count_frame();
     _offer_frame({*image, m_decoder->orig_width(), m_decoder->orig_height(),
         round_one_decimal(m_current_fps)});
+}
+
+std::optional<QImage> RemoteClientWorker::sent_picture() const
+{
+    std::shared_ptr<const os_bridge::SentPicture> sent;
+    {
+        QMutexLocker lock(&m_sent_mutex);
+        sent = m_sent_picture;
+    }
+    if (!sent)
+        return std::nullopt;
+    os_bridge::DecodedImage rgb = sent->to_rgb();
+    return to_qimage(rgb);
 }
 
 void RemoteClientWorker::_offer_frame(Frame frame)

@@ -33,6 +33,10 @@ public:
     /// The canvas's size in device pixels: pictures are fitted to it here, so the GUI thread
     /// only has to copy them to the screen. Any thread; takes effect from the next frame.
     void set_display_size(const QSize &device_pixels);
+    /// The picture last decoded, at the size the host sent it rather than fitted to the
+    /// canvas; no value before the first. Converted now, on the calling thread (any thread),
+    /// so the receive loop never pays for a full-size copy nobody asked for.
+    std::optional<QImage> sent_picture() const;
 
 signals:
     /// One decoded picture. At most one is on its way to the GUI thread at a time: a picture
@@ -92,4 +96,8 @@ private:
     QMutex m_frame_mutex;
     bool m_frame_in_flight = false;
     std::optional<Frame> m_waiting_frame;
+    // The decoder's last picture at full size, swapped in by the worker thread and taken by
+    // whoever saves a screenshot; the picture itself never changes, only the pointer does.
+    mutable QMutex m_sent_mutex;
+    std::shared_ptr<const os_bridge::SentPicture> m_sent_picture;
 };

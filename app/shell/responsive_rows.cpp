@@ -24,7 +24,13 @@ void ResponsiveRows::apply(QScrollArea *area, const QVector<QBoxLayout *> &rows)
     // forth as the bar comes and goes.
     const int usable =
         area->maximumViewportSize().width() - area->verticalScrollBar()->sizeHint().width();
-    const QWidget *content = area->widget();
+    QWidget *content = area->widget();
+    // A page just shown may have had its layout invalidated since (a label that wraps anew,
+    // a row refilled), which leaves the rows without a geometry until the next layout pass.
+    // Laying it out now costs nothing when nothing changed, and the rows are judged on their
+    // real widths.
+    if (content && content->layout())
+        content->layout()->activate();
     for (QBoxLayout *row : rows) {
         if (!row)
             continue;

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QString>
 #include <QStringList>
 
 class FontRegistrar
@@ -14,6 +15,18 @@ public:
     /// in order, hands every existing path to add_font. Returns the paths handed over.
     static QStringList register_fonts(const QStringList &folders, const AddFont &add_font);
 
-    /// The same with QFontDatabase, from BASE_DIR and the executable's folder.
+    /// The same with QFontDatabase, from BASE_DIR and the executable's folder, followed by
+    /// the symbol fallback.
     static void register_application_fonts();
+
+    /// The face for symbols that the text faces lack (the "⏳" of the connect status), from
+    /// Debian's fonts-symbola.
+    static constexpr const char *SYMBOL_FONT_FILE = "Symbola_hint.ttf";
+    /// Where that package puts it.
+    static constexpr const char *SYSTEM_SYMBOL_FONT =
+        "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf";
+    /// Registers the first symbol font found (in each folder, then at SYSTEM_SYMBOL_FONT) and
+    /// makes its family the substitute of the faces "Roboto" and "Roboto Mono" resolve to: text
+    /// in them then takes a glyph they lack from it. Returns the family, empty when none.
+    static QString register_symbol_fallback(const QStringList &folders);
 };

@@ -14,6 +14,8 @@
 #include "app/startup/default_page_factory.h"
 #include "app/startup/display_platform_probe.h"
 #include "app/startup/font_registrar.h"
+#include "app/startup/placeholder_tint.h"
+#include "app/startup/qt_translation.h"
 #include "app/startup/quorvel_application.h"
 #include "app/startup/termination_signals.h"
 
@@ -45,7 +47,9 @@ int main(int argc, char **argv)
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     QuorvelApplication app(argc, argv);
+    QtTranslation::install(app);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    PlaceholderTint::install(&app);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     FontRegistrar::register_application_fonts();
     QApplication::setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));

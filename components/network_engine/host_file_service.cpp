@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 
 #include "components/file_transfer.h"
+#include "components/network_engine/file_audit_trail.h"
 #include "components/os_bridge.h"
 
 namespace network_engine {
@@ -98,8 +99,9 @@ QJsonObject entry_json(const os_bridge::DirectoryEntry &e)
 
 } // namespace
 
-HostFileService::HostFileService(const FileRootPolicy &policy)
+HostFileService::HostFileService(const FileRootPolicy &policy, FileAuditTrail *trail)
     : m_policy(policy)
+    , m_trail(trail)
 {
 }
 
@@ -107,6 +109,24 @@ HostFileService::HostFileService(const FileRootPolicy &policy)
 HostFileService::~HostFileService() = default;
 
 QJsonObject HostFileService::handle(const QJsonObject &request)
+{
+    return noted(request, dispatch(request));
+}
+
+QJsonObject HostFileService::noted(const QJsonObject &request, QJsonObject reply) const
+{
+    if (m_trail && !reply.value(K_OK).toBool())
+        m_trail->refused(request, reply.value(K_ERROR).toString());
+    return reply;
+}
+
+void HostFileService::download_finished(const Download &down, const QByteArray &sha256) const
+{
+    if (m_trail)
+        m_trail->downloaded(down.path, down.size, sha256);
+}
+
+QJsonObject HostFileService::dispatch(const QJsonObject &request)
 {
     const QString op = request.value(K_OP).toString();
     if (op == QLatin1String("list"))
@@ -133,11 +153,12 @@ crypto_protocol::Packet HostFileService::answer(const crypto_protocol::Packet &m
     if (message.type == crypto_protocol::MSG_FILE_DATA) {
         const std::optional<file_transfer::FileChunk> chunk =
             file_transfer::read_file_chunk(message.payload);
+        const QJsonObject request = chunk_request(chunk);
         if (!chunk)
             return json_packet(
-                reply(chunk_request(chunk), false, QStringLiteral("Geçersiz dosya parçası.")));
+                noted(request, reply(request, false, QStringLiteral("Geçersiz dosya parçası."))));
         return json_packet(
-            upload_data(chunk_request(chunk), chunk->offset, chunk->payload, chunk->data_start));
+            noted(request, upload_data(request, chunk->offset, chunk->payload, chunk->data_start)));
     }
     const QJsonObject request = message_request(message);
     if (request.value(K_OP).toString() == QLatin1String("download_chunk")
@@ -147,9 +168,12 @@ crypto_protocol::Packet HostFileService::answer(const crypto_protocol::Packet &m
 }
 
 crypto_protocol::Packet HostFileService::refusal(
-    const crypto_protocol::Packet &message, const QString &error)
+    const crypto_protocol::Packet &message, const QString &error, FileAuditTrail *trail)
 {
-    return json_packet(reply(message_request(message), false, error));
+    const QJsonObject request = message_request(message);
+    if (trail)
+        trail->refused(request, error);
+    return json_packet(reply(request, false, error));
 }
 
 QJsonObject HostFileService::list(const QJsonObject &request)
@@ -190,6 +214,8 @@ QJsonObject HostFileService::mkdir(const QJsonObject &request)
         return reply(request, false, QStringLiteral("Bu adla bir klasör ya da dosya zaten var."));
     if (!QDir().mkdir(*folder))
         return reply(request, false, QStringLiteral("Klasör oluşturulamadı."));
+    if (m_trail)
+        m_trail->folder_created(*folder);
     QJsonObject r = reply(request, true);
     r.insert(K_PATH, *folder);
     return r;
@@ -312,6 +338,8 @@ QJsonObject HostFileService::finish_upload(const QJsonObject &request, Upload &u
         m_uploads.remove(id);
         return reply(request, false, QStringLiteral("Dosya hedef adına taşınamadı."));
     }
+    if (m_trail)
+        m_trail->uploaded(up.final_path, up.size, up.sha256);
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("received"), double(up.size));
     const QString path = up.final_path;
@@ -334,6 +362,7 @@ QJsonObject HostFileService::download(const QJsonObject &request)
     if (!path)
         return reply(request, false, outside_root_text());
     auto down = std::make_shared<Download>();
+    down->path = *path;
     down->file = std::make_unique<QFile>(*path);
     if (!QFileInfo(*path).isFile() || !down->file->open(QIODevice::ReadOnly))
         return reply(request, false, QStringLiteral("Dosya okunamadı."));
@@ -349,10 +378,13 @@ QJsonObject HostFileService::download(const QJsonObject &request)
         if (!hash.add(*down->file) || !down->file->seek(0))
             return reply(request, false, QStringLiteral("Dosya okunamadı."));
         sha = hash.result();
+        down->sha256 = sha;
     }
     down->size = down->file->size();
     if (down->size > 0 || digest_last)
         m_downloads.insert(id, down); // an empty file needs no chunk, so keeps no slot
+    else
+        download_finished(*down, sha);
     QJsonObject r = reply(request, true);
     r.insert(QStringLiteral("size"), double(down->size));
     if (digest_last)
@@ -411,8 +443,10 @@ bool HostFileService::chunk_sent(
         down.sent = end;
     }
     const bool eof = end >= down.size;
-    if (eof && !down.hash)
+    if (eof && !down.hash) {
+        download_finished(down, down.sha256);
         m_downloads.remove(id); // down is gone from here on
+    }
     return eof;
 }
 
@@ -427,8 +461,10 @@ QJsonObject HostFileService::download_done(const QJsonObject &request)
     m_downloads.erase(it);
     if (!down->hash || down->sent != down->size)
         return reply(request, false, QStringLiteral("Aktarım sırası bozuldu; dosya kaydedilmedi."));
+    const QByteArray digest = down->hash->result();
+    download_finished(*down, digest);
     QJsonObject r = reply(request, true);
-    r.insert(QStringLiteral("sha256"), QString::fromLatin1(down->hash->result().toHex()));
+    r.insert(QStringLiteral("sha256"), QString::fromLatin1(digest.toHex()));
     return r;
 }
 
@@ -440,7 +476,7 @@ crypto_protocol::Packet HostFileService::download_chunk_binary(const QJsonObject
     QJsonObject refusal;
     Download *down = seek_chunk(request, length, refusal);
     if (!down)
-        return json_packet(refusal);
+        return json_packet(noted(request, refusal));
     const QString id = request.value(K_ID).toString();
     const qint64 offset = down->file->pos();
     const int size = int(std::min(length, down->size - offset));
@@ -448,7 +484,8 @@ crypto_protocol::Packet HostFileService::download_chunk_binary(const QJsonObject
     const int start = file_transfer::file_chunk_header_size(id);
     if (down->file->read(payload.data() + start, size) != size) {
         m_downloads.remove(id); // down is gone from here on
-        return json_packet(reply(request, false, QStringLiteral("Dosya okunamadı.")));
+        return json_packet(
+            noted(request, reply(request, false, QStringLiteral("Dosya okunamadı."))));
     }
     chunk_sent(id, *down, payload, start);
     return {crypto_protocol::MSG_FILE_DATA, payload};

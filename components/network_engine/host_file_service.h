@@ -14,6 +14,8 @@
 
 namespace network_engine {
 
+class FileAuditTrail;
+
 class HostFileService
 {
 public:
@@ -22,7 +24,8 @@ public:
     /// Transfers one session may have open at once.
     static constexpr int MAX_OPEN_TRANSFERS = 4;
 
-    explicit HostFileService(const FileRootPolicy &policy);
+    /// With a trail, every finished transfer, new folder and refused request is recorded.
+    explicit HostFileService(const FileRootPolicy &policy, FileAuditTrail *trail = nullptr);
     ~HostFileService();
     HostFileService(const HostFileService &) = delete;
     HostFileService &operator=(const HostFileService &) = delete;
@@ -34,9 +37,9 @@ public:
     /// does, except that a download_chunk asking for "binary" gets its bytes as MSG_FILE_DATA;
     /// MSG_FILE_DATA (an upload's chunk in binary) is answered as upload_chunk is.
     crypto_protocol::Packet answer(const crypto_protocol::Packet &message);
-    /// What a session without file rights answers to that message.
-    static crypto_protocol::Packet refusal(
-        const crypto_protocol::Packet &message, const QString &error);
+    /// What a session without file rights answers to that message (recorded in the trail).
+    static crypto_protocol::Packet refusal(const crypto_protocol::Packet &message,
+        const QString &error, FileAuditTrail *trail = nullptr);
 
 private:
     struct Upload
@@ -52,11 +55,17 @@ private:
     struct Download
     {
         std::unique_ptr<QFile> file;
+        QString path;
+        QByteArray sha256; // with the digest up front
         qint64 size = 0;
         qint64 sent = 0; // with the digest after the bytes: chunks go in order, hashed on the way
         std::optional<file_transfer::BackgroundHash> hash;
     };
 
+    QJsonObject dispatch(const QJsonObject &request);
+    /// Records the reply in the trail when it refuses the request; returns it.
+    QJsonObject noted(const QJsonObject &request, QJsonObject reply) const;
+    void download_finished(const Download &down, const QByteArray &sha256) const;
     QJsonObject list(const QJsonObject &request);
     QJsonObject mkdir(const QJsonObject &request);
     QJsonObject upload(const QJsonObject &request);
@@ -79,6 +88,7 @@ private:
     bool may_open_another() const;
 
     const FileRootPolicy &m_policy;
+    FileAuditTrail *m_trail = nullptr;
     QHash<QString, std::shared_ptr<Upload>> m_uploads;
     QHash<QString, std::shared_ptr<Download>> m_downloads;
 };

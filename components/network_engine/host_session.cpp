@@ -7,6 +7,7 @@
 
 #include "components/network_engine.h"
 #include "components/network_engine/command_runner.h"
+#include "components/network_engine/file_audit_trail.h"
 #include "components/network_engine/host_file_service.h"
 #include "components/network_engine/host_video_stream.h"
 #include "components/network_engine/system_telemetry.h"
@@ -53,8 +54,8 @@ struct HostSession::Files
 {
     static constexpr qint64 MAX_QUEUED_BYTES = 8 * 1024 * 1024;
 
-    Files(const FileRootPolicy &policy, ChannelPtr session_channel)
-        : service(policy)
+    Files(const FileRootPolicy &policy, ChannelPtr session_channel, FileAuditTrail *trail)
+        : service(policy, trail)
         , channel(std::move(session_channel))
         , thread([this] {
             serve();
@@ -140,6 +141,8 @@ HostSession::HostSession(
     , m_mode(mode)
     , m_ctx(std::move(context))
 {
+    if (m_ctx.audit)
+        m_file_audit = std::make_unique<FileAuditTrail>(*m_ctx.audit, m_channel->peer_device_id());
 }
 
 HostSession::~HostSession()
@@ -177,7 +180,7 @@ void HostSession::run()
     if (m_mode == QLatin1String("full"))
         m_input = std::make_unique<Input>();
     if (m_mode != QLatin1String("view") && m_ctx.files)
-        m_files = std::make_unique<Files>(*m_ctx.files, m_channel);
+        m_files = std::make_unique<Files>(*m_ctx.files, m_channel, m_file_audit.get());
     m_heartbeat = std::thread([this] {
         heartbeat();
     });
@@ -295,8 +298,8 @@ void HostSession::on_file_message(const Packet &packet)
         m_files->queue(packet);
         return;
     }
-    const Packet reply =
-        HostFileService::refusal(packet, QStringLiteral("Bu oturumda dosya aktarım izni yok."));
+    const Packet reply = HostFileService::refusal(
+        packet, QStringLiteral("Bu oturumda dosya aktarım izni yok."), m_file_audit.get());
     m_channel->send_packet(reply.type, reply.payload);
 }
 

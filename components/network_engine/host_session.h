@@ -20,6 +20,7 @@
 namespace network_engine {
 
 class AuditLogger;
+class FileAuditTrail;
 class FileRootPolicy;
 class HostVideoStream;
 
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<HostVideoStream> m_video;
     struct Input;
     std::unique_ptr<Input> m_input;
+    std::unique_ptr<FileAuditTrail> m_file_audit; // outlives the file thread below
     struct Files;
     std::unique_ptr<Files> m_files;
 

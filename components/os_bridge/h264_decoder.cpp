@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include <libyuv/convert_argb.h>
+#include "components/os_bridge/i420_sent_picture.h"
 
 namespace os_bridge {
 
@@ -48,6 +48,7 @@ bool H264Decoder::decode(const std::uint8_t *data, std::size_t size, int max_wid
     const bool ok = _usable(max_width, max_height);
     if (ok) {
         _convert(scaler, image);
+        m_last = std::make_shared<I420SentPicture>(*m_frame);
     }
     av_frame_unref(m_frame.get());
     return ok;
@@ -94,15 +95,7 @@ void H264Decoder::_convert(DisplayScaler *scaler, DecodedImage &image) const
             image);
         return;
     }
-    image.width = f.width;
-    image.height = f.height;
-    image.bgrx = false;
-    image.rgb.resize(f.width * f.height * 3);
-    auto *rgb = reinterpret_cast<std::uint8_t *>(image.rgb.data());
-    // libyuv's "RAW" is R, G, B in memory order, which is what the caller wants.
-    const auto convert = full_range ? libyuv::J420ToRAW : libyuv::I420ToRAW;
-    convert(f.data[0], f.linesize[0], f.data[1], f.linesize[1], f.data[2], f.linesize[2], rgb,
-        f.width * 3, f.width, f.height);
+    I420SentPicture::convert(f, image);
 }
 
 } // namespace os_bridge

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "components/os_bridge.h"
@@ -26,6 +27,9 @@ public:
 
     static bool available();
 
+    /// The picture of the last decode that succeeded, at the size it was sent; null before.
+    const std::shared_ptr<const SentPicture> &last_picture() const { return m_last; }
+
 private:
     bool _receive(const std::uint8_t *data, std::size_t size);
     bool _usable(int max_width, int max_height) const;
@@ -35,6 +39,7 @@ private:
     AvFramePtr m_frame;
     AvPacketPtr m_packet;
     std::vector<std::uint8_t> m_padded;
+    std::shared_ptr<const SentPicture> m_last;
 };
 
 } // namespace os_bridge

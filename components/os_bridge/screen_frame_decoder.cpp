@@ -1,4 +1,5 @@
 #include <chrono>
+#include <utility>
 
 #include "components/os_bridge.h"
 #include "components/os_bridge/display_scaler.h"
@@ -14,6 +15,20 @@ namespace {
 // every frame in flight would otherwise ask for one more keyframe, and keyframes are big.
 constexpr std::chrono::milliseconds KEYFRAME_ASK_INTERVAL{1000};
 
+// A JPEG picture is decoded to RGB888 at its own size anyway; keeping it shares its bytes.
+class RgbSentPicture : public SentPicture
+{
+public:
+    explicit RgbSentPicture(DecodedImage image)
+        : m_image(std::move(image))
+    {
+    }
+    DecodedImage to_rgb() const override { return m_image; }
+
+private:
+    const DecodedImage m_image;
+};
+
 } // namespace
 
 struct ScreenFrameDecoder::Impl
@@ -26,6 +41,7 @@ struct ScreenFrameDecoder::Impl
     bool asked = false;
     bool for_display = false;
     DisplayScaler scaler;
+    std::shared_ptr<const SentPicture> last_sent;
 
     void ask_for_keyframe(bool &flag)
     {
@@ -64,6 +80,7 @@ std::optional<DecodedImage> ScreenFrameDecoder::decode_packet(const QByteArray &
             return std::nullopt;
         }
         d.asked = false;
+        d.last_sent = std::make_shared<RgbSentPicture>(*result.image);
         if (!d.for_display) {
             return std::move(result.image);
         }
@@ -84,6 +101,7 @@ std::optional<DecodedImage> ScreenFrameDecoder::decode_packet(const QByteArray &
             data, size, orig_width, orig_height, d.for_display ? &d.scaler : nullptr, image)) {
         d.h264_synced = true;
         d.asked = false;
+        d.last_sent = d.h264->last_picture();
         return image;
     }
     d.h264.reset();
@@ -96,6 +114,11 @@ void ScreenFrameDecoder::set_display_box(int width, int height)
 {
     m_impl->for_display = width > 0 && height > 0;
     m_impl->scaler.set_box(width, height);
+}
+
+std::shared_ptr<const SentPicture> ScreenFrameDecoder::last_sent_picture() const
+{
+    return m_impl->last_sent;
 }
 
 bool h264_decoder_available()

@@ -43,6 +43,7 @@ class ContactEditorTest : public QObject
 private slots:
     void save_table_data();
     void save_table();
+    void machine_saved_by_id_alone_is_listed_and_prompted_without_address();
 };
 
 void ContactEditorTest::save_table_data()
@@ -62,18 +63,50 @@ void ContactEditorTest::save_table_data()
                QStringLiteral("id=;name=Kasa;host=127.0.0.1;port=47000;password=;group=Müşteriler;"
                               "os=Windows 10/11;notes=")
                    + notes};
-    QTest::newRow("add, display-form ID, blank host and port")
+    // Another machine's ID never keeps this machine's own address: it is found on the LAN or
+    // through the relay. "OWN" stands for this machine's ID.
+    const auto added = [&notes](const char *id, const char *host, int port) {
+        return QStringLiteral("id=%1;name=Ofis;host=%2;port=%3;password=;group=Müşteriler;"
+                              "os=Windows 10/11;notes=")
+                   .arg(QLatin1String(id), QLatin1String(host))
+                   .arg(port)
+            + notes;
+    };
+    QTest::newRow("add, display-form ID, blank host and port: no address")
         << false
         << QStringList{QStringLiteral("Ofis"), QStringLiteral("129 453 341"), QStringLiteral(" "),
                QString()}
-        << QString()
-        << QStringList{kept,
-               QStringLiteral("id=129453341;name=Ofis;host=127.0.0.1;port=47000;password=;"
-                              "group=Müşteriler;os=Windows 10/11;notes=")
-                   + notes};
+        << QString() << QStringList{kept, added("129453341", "", 47000)};
+    QTest::newRow("add, an ID with the address fields as they start: no address")
+        << false << QStringList{QStringLiteral("Ofis"), QStringLiteral("129453341")} << QString()
+        << QStringList{kept, added("129453341", "", 47000)};
+    QTest::newRow("add, an ID at localhost and this machine's port: no address")
+        << false
+        << QStringList{QStringLiteral("Ofis"), QStringLiteral("129453341"),
+               QStringLiteral("localhost"), QStringLiteral("47000")}
+        << QString() << QStringList{kept, added("129453341", "", 47000)};
+    QTest::newRow("add, an ID at another port of this machine: kept")
+        << false
+        << QStringList{QStringLiteral("Ofis"), QStringLiteral("129453341"), QString(),
+               QStringLiteral("47002")}
+        << QString() << QStringList{kept, added("129453341", "127.0.0.1", 47002)};
+    QTest::newRow("add, an ID at another address: kept")
+        << false
+        << QStringList{QStringLiteral("Ofis"), QStringLiteral("129453341"),
+               QStringLiteral("10.0.0.9"), QStringLiteral("5901")}
+        << QString() << QStringList{kept, added("129453341", "10.0.0.9", 5901)};
+    QTest::newRow("add, this machine's own ID at its own address: kept")
+        << false << QStringList{QStringLiteral("Ofis"), QStringLiteral("OWN")} << QString()
+        << QStringList{kept, added("OWN", "127.0.0.1", 47000)};
     QTest::newRow("edit with the ID changed: the same record, in place, extra key kept")
         << true << QStringList{QString(), QStringLiteral("999 888 777")} << QString()
         << QStringList{QStringLiteral("id=999888777;name=Kasa;host=10.0.0.5;port=5900;password=;"
+                                      "group=Şube;os=Linux (Ubuntu/Debian/Pardus);notes=eski;"
+                                      "extra=1"),
+               kept};
+    QTest::newRow("edit with the host cleared: no address")
+        << true << QStringList{QString(), QString(), QStringLiteral(" ")} << QString()
+        << QStringList{QStringLiteral("id=111222333;name=Kasa;host=;port=5900;password=;"
                                       "group=Şube;os=Linux (Ubuntu/Debian/Pardus);notes=eski;"
                                       "extra=1"),
                kept};
@@ -109,6 +142,9 @@ void ContactEditorTest::save_table()
     QFETCH(QStringList, stored);
 
     DirectoryHub hub;
+    const QString own = hub.identity().device_id();
+    typed.replaceInStrings(QStringLiteral("OWN"), own);
+    stored.replaceInStrings(QStringLiteral("id=OWN"), QStringLiteral("id=") + own);
     OrderedRecord existing = DirectoryHub::record(QStringLiteral("111222333"),
         QStringLiteral("Kasa"), QStringLiteral("10.0.0.5"), 5900, QStringLiteral("Şube"));
     existing.insert(QStringLiteral("os"), QStringLiteral("Linux (Ubuntu/Debian/Pardus)"));
@@ -152,6 +188,34 @@ void ContactEditorTest::save_table()
         QCOMPARE(flat_all(hub.vault()), stored);
     else
         QCOMPARE(flat_all(hub.vault()), before);
+}
+
+void ContactEditorTest::machine_saved_by_id_alone_is_listed_and_prompted_without_address()
+{
+    DirectoryHub hub;
+    DirectoryPage page(hub);
+    ModalAnswerer answerer;
+    answerer.other_modal = [&](QWidget *modal) {
+        auto *dlg = qobject_cast<ContactEditorDialog *>(modal);
+        QVERIFY(dlg);
+        dlg->inp_name->setText(QStringLiteral("Ofis"));
+        dlg->inp_id->setText(QStringLiteral("129 453 341"));
+        QTimer::singleShot(0, dlg, [dlg] {
+            dlg->btn_save->click();
+        });
+    };
+    page._show_add_contact_dialog();
+
+    QTreeWidget *tree = page.ui().tree_contacts;
+    QTreeWidgetItem *row = tree->topLevelItem(0)->child(0);
+    QCOMPARE(row->text(2), QStringLiteral("129 453 341"));
+    QCOMPARE(row->text(3), QStringLiteral("—"));
+    tree->setCurrentItem(row);
+    hub.prompt_answer =
+        ConnectPromptAnswer{QStringLiteral("pw"), QString(), QStringLiteral("full")};
+    page._connect_selected_contact();
+    QCOMPARE(hub.prompts_asked, QStringList{QStringLiteral("Ofis|129453341|—")});
+    QCOMPARE(hub.connections, QStringList{QStringLiteral("129453341|pw|full")});
 }
 
 QTEST_MAIN(ContactEditorTest)

@@ -1,5 +1,8 @@
 // Drawer services and the screenshot: what is sent, how each failed send or write is reported
 // by its weight, and that text from the peer is always shown literally.
+#include <cstdint>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,7 +16,9 @@
 #include <QTextEdit>
 
 #include "app/panel/remote_session_widget.h"
+#include "app/session/interactive_remote_canvas.h"
 #include "app/session/remote_client_worker.h"
+#include "components/os_bridge.h"
 #include "tests/app/panel/modal_recorder.h"
 #include "tests/app/panel/panel_harness.h"
 
@@ -40,6 +45,8 @@ private slots:
     void unattended_success_reports_what_was_sent();
     void screenshot_before_first_frame();
     void screenshot_is_saved_as_png_under_a_safe_name();
+    void screenshot_is_the_picture_the_host_sent_data();
+    void screenshot_is_the_picture_the_host_sent();
     void screenshot_cancelled_shows_nothing();
     void screenshot_that_cannot_be_written_says_so_data();
     void screenshot_that_cannot_be_written_says_so();
@@ -54,6 +61,35 @@ void type_and_press(QLineEdit *input, const QString &text)
 {
     input->setText(text);
     QTest::keyClick(input, Qt::Key_Return);
+}
+
+// A screen-frame message as a host sends it: a width x height screen in colour bands, sent
+// at scale (the host halves it for scale 0.5) in the given codec.
+QByteArray screen_frame(int width, int height, double scale = 1.0, const char *codec = "jpeg")
+{
+    std::vector<std::uint8_t> bgrx(std::size_t(width) * height * 4);
+    for (std::size_t i = 0; i < bgrx.size(); ++i)
+        bgrx[i] = std::uint8_t((i / 4 % std::size_t(width)) * 255 / std::size_t(width));
+    os_bridge::CapturedFrame frame;
+    frame.bgrx = bgrx.data();
+    frame.stride = width * 4;
+    frame.width = width;
+    frame.height = height;
+    os_bridge::VideoSettings settings;
+    settings.codec = QString::fromLatin1(codec);
+    settings.scale_factor = scale;
+    os_bridge::VideoEncoder encoder;
+    encoder.set_settings(settings);
+    return encoder.encode(frame).value_or(QByteArray());
+}
+
+// Runs the session's receive worker on the frame, as a host's first frame arrives, and
+// returns once the canvas shows it.
+void receive_frame(PanelHarness &h, const QByteArray &payload)
+{
+    h.worker->start();
+    h.channel->push(crypto_protocol::MSG_VIDEO_FRAME, payload);
+    QTRY_VERIFY(h.ui().canvas->current_qimage().has_value());
 }
 
 } // namespace
@@ -406,10 +442,7 @@ void RemoteSessionDrawerTest::screenshot_is_saved_as_png_under_a_safe_name()
     HarnessOptions o;
     o.peer_id = QStringLiteral("../../etc/x y");
     PanelHarness h(o);
-    QImage frame(64, 36, QImage::Format_RGB888);
-    frame.fill(Qt::red);
-    emit h.worker->frame_ready(frame, 1920, 1080, 30.0);
-    PanelHarness::settle();
+    receive_frame(h, screen_frame(64, 36));
 
     QString proposed;
     const QString chosen = m_home.filePath(QStringLiteral("kayit"));
@@ -440,12 +473,57 @@ void RemoteSessionDrawerTest::screenshot_is_saved_as_png_under_a_safe_name()
     QCOMPARE(modal.boxes[0].text, QStringLiteral("Uzak ekran görüntüsü kaydedildi:\n") + chosen);
 }
 
+void RemoteSessionDrawerTest::screenshot_is_the_picture_the_host_sent_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSize>("sent");
+    QTest::newRow("JPEG, full size") << "jpeg" << QSize(1920, 1080) << 1.0 << QSize(1920, 1080);
+    QTest::newRow("JPEG, scaled by the host")
+        << "jpeg" << QSize(1920, 1080) << 0.5 << QSize(960, 540);
+    QTest::newRow("H.264, full size") << "h264" << QSize(1920, 1080) << 1.0 << QSize(1920, 1080);
+}
+
+void RemoteSessionDrawerTest::screenshot_is_the_picture_the_host_sent()
+{
+    QFETCH(QString, codec);
+    QFETCH(QSize, screen);
+    QFETCH(double, scale);
+    QFETCH(QSize, sent);
+    const QByteArray payload =
+        screen_frame(screen.width(), screen.height(), scale, qPrintable(codec));
+    if (payload.at(4) != (codec == QLatin1String("h264") ? 1 : 2))
+        QSKIP("This build has no H.264 encoder.");
+    ModalRecorder modal;
+    PanelHarness h;
+    // The canvas is smaller than the screen, so what it shows is a fitted copy.
+    h.host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h.host));
+    receive_frame(h, payload);
+    QVERIFY(h.ui().canvas->current_qimage()->width() < sent.width());
+
+    const QString chosen = m_home.filePath(QStringLiteral("ekran.png"));
+    QFile::remove(chosen); // an earlier row's file would make the dialog ask to replace it
+    modal.file_dialog_handler = [&](QFileDialog *dialog) {
+        dialog->selectFile(chosen);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog hides accept()
+    };
+    h.ui().btn_screenshot->click();
+    const QImage saved(chosen, "PNG");
+    QCOMPARE(saved.size(), sent);
+    // The picture itself: dark on the left of the screen, light on the right.
+    QVERIFY(qGray(saved.pixel(8, sent.height() / 2)) < 40);
+    QVERIFY(qGray(saved.pixel(sent.width() - 8, sent.height() / 2)) > 215);
+    QCOMPARE(modal.boxes.size(), 1);
+    QCOMPARE(modal.boxes[0].title, QStringLiteral("Kaydedildi"));
+}
+
 void RemoteSessionDrawerTest::screenshot_cancelled_shows_nothing()
 {
     ModalRecorder modal;
     PanelHarness h;
-    emit h.worker->frame_ready(QImage(8, 8, QImage::Format_RGB888), 8, 8, 1.0);
-    PanelHarness::settle();
+    receive_frame(h, screen_frame(8, 8));
     h.ui().btn_screenshot->click();
     QCOMPARE(modal.file_dialogs, 1);
     QVERIFY(modal.boxes.isEmpty());
@@ -480,8 +558,7 @@ void RemoteSessionDrawerTest::screenshot_that_cannot_be_written_says_so()
 
     ModalRecorder modal;
     PanelHarness h;
-    emit h.worker->frame_ready(QImage(8, 8, QImage::Format_RGB888), 8, 8, 1.0);
-    PanelHarness::settle();
+    receive_frame(h, screen_frame(8, 8));
     modal.file_dialog_handler = [&](QFileDialog *dialog) {
         dialog->setDirectory(dir.path());
         dialog->selectFile(target);

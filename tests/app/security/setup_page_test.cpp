@@ -88,28 +88,27 @@ private:
     ToolsScript &m;
 };
 
-AgentBundleResult built()
+AgentBundleResult built(const QString &relay_host = QString())
 {
     AgentBundleResult r;
     r.ok = true;
     r.zip_path = QStringLiteral("/paket/Quorvel_Ajan_Paketi_1.zip");
     r.folder = QStringLiteral("/paket/Quorvel_Ajan_Paketi_1");
     // What the package carries may differ from what was asked.
-    r.preset =
-        QJsonObject{{"organization", "Yazılan Kurum"}, {"relay_host", ""}, {"relay_port", 47999}};
+    r.preset = QJsonObject{
+        {"organization", "Yazılan Kurum"}, {"relay_host", relay_host}, {"relay_port", 47999}};
     return r;
 }
 
-QString golden_summary(const QString &lock_line)
+QString golden_summary(const QString &lock_line, const QString &relay_line)
 {
     return QStringLiteral("✔ KARŞI TARAF SÜREKLİ ERİŞİM PAKETİ BAŞARIYLA OLUŞTURULDU!\n"
                           "━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━━\n"
                           "• ZIP Arşivi   : /paket/Quorvel_Ajan_Paketi_1.zip\n"
                           "• Açık Klasör  : /paket/Quorvel_Ajan_Paketi_1\n"
                           "• Kurum / Grup : Yazılan Kurum\n"
-                          "• Röle Sunucu  : :47999\n"
-                          "• Yönetici Ed25519 Kilidi: ")
-        + lock_line
+                          "• Röle Sunucu  : ")
+        + relay_line + QStringLiteral("\n• Yönetici Ed25519 Kilidi: ") + lock_line
         + QStringLiteral("\n"
                          "\n"
                          "Karşı bilgisayara bu ZIP dosyasını gönderip:\n"
@@ -405,17 +404,26 @@ void SetupPageTest::package_summary_and_audit_data()
 {
     QTest::addColumn<bool>("lock");
     QTest::addColumn<QString>("lock_line");
-    QTest::newRow("key lock") << true << "AKTİF";
-    QTest::newRow("no key lock") << false << "Parola + Ed25519 Doğrulamalı";
+    QTest::addColumn<QString>("relay_host");
+    QTest::addColumn<QString>("relay_line");
+    QTest::newRow("key lock, no relay written")
+        << true << "AKTİF"
+        << ""
+        << "Ayarlanmadı (karşı bilgisayar kendi yerel rölesini kullanır)";
+    QTest::newRow("no key lock, a relay") << false << "Parola + Ed25519 Doğrulamalı"
+                                          << "röle.kurum.example"
+                                          << "röle.kurum.example:47999";
 }
 
 void SetupPageTest::package_summary_and_audit()
 {
     QFETCH(bool, lock);
     QFETCH(QString, lock_line);
+    QFETCH(QString, relay_host);
+    QFETCH(QString, relay_line);
     SetupHub hub;
     ToolsScript script;
-    script.bundle = built();
+    script.bundle = built(relay_host);
     auto page = make_page(hub, script);
     const QString secret = QStringLiteral("Gizli-Parola-99");
     page->ui().inp_pkg_pwd->setText(secret);
@@ -427,7 +435,7 @@ void SetupPageTest::package_summary_and_audit()
     QCOMPARE(answerer.titles(), QStringList());
     QCOMPARE(script.requests.size(), 1);
     QCOMPARE(script.requests[0].restrict_to_controller_key, lock);
-    QCOMPARE(page->ui().txt_pkg_result->toPlainText(), golden_summary(lock_line));
+    QCOMPARE(page->ui().txt_pkg_result->toPlainText(), golden_summary(lock_line, relay_line));
     const QStringList audit = hub.audit_lines();
     QCOMPARE(audit,
         QStringList{"PACKAGE|Karşı Taraf Ajan Paketi Üretildi|/paket/Quorvel_Ajan_Paketi_1.zip"});

@@ -62,6 +62,8 @@ private slots:
     void relay_pill_follows_host_status_data();
     void relay_pill_follows_host_status();
     void card_row_stacks_when_narrow();
+    void rows_are_side_by_side_on_the_first_visit_data();
+    void rows_are_side_by_side_on_the_first_visit();
 };
 
 void MainWindowNavigationTest::frame_starts_on_page_zero()
@@ -230,6 +232,33 @@ void MainWindowNavigationTest::card_row_stacks_when_narrow()
     QCOMPARE(row->direction(), QBoxLayout::TopToBottom);
     h.window->tabs().setCurrentIndex(PAGE_SETUP);
     QCOMPARE(row->direction(), QBoxLayout::LeftToRight);
+}
+
+void MainWindowNavigationTest::rows_are_side_by_side_on_the_first_visit_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("setup") << int(PAGE_SETUP);
+    QTest::newRow("file transfer") << int(PAGE_FILES);
+}
+
+void MainWindowNavigationTest::rows_are_side_by_side_on_the_first_visit()
+{
+    QFETCH(int, page);
+    ShellHarness h;
+    h.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+    // After the show, which fits the window to the (small) test screen.
+    h.window->resize(1920, 1040);
+    QTRY_COMPARE(h.window->width(), 1920);
+    ShellHarness::settle();
+    // A page never shown before has no size of its own until the stack lays it out.
+    h.window->tabs().setCurrentIndex(page);
+    const QVector<QBoxLayout *> rows = h.window->page(page)->responsive_rows();
+    QVERIFY(!rows.isEmpty());
+    for (QBoxLayout *row : rows) {
+        QTRY_COMPARE(row->direction(), QBoxLayout::LeftToRight);
+        QCOMPARE(row->itemAt(0)->geometry().top(), row->itemAt(1)->geometry().top());
+    }
 }
 
 QTEST_MAIN(MainWindowNavigationTest)

@@ -1,8 +1,10 @@
 // Uploads and downloads against a real host server over a real channel: the bytes arrive whole
 // and verified, names stay inside their folders, and a cancel ends the transfer.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -54,7 +56,15 @@ protected:
         audit = std::make_unique<AuditLogger>(host_id->config_dir());
         server = std::make_unique<R17HostServer>(*host_id, QString(), *audit);
         server->set_bind_host(QStringLiteral("127.0.0.1"));
-        const int port = server->start();
+        port = server->start();
+        channel = open_session();
+        root = server->file_policy().root();
+        QDir().mkpath(local.path());
+    }
+
+    // A file session of its own: run() ends the one it was given.
+    ChannelPtr open_session() const
+    {
         ConnectRequest r;
         r.identity = me.get();
         r.target_input = QStringLiteral("127.0.0.1:%1").arg(port);
@@ -63,9 +73,7 @@ protected:
         r.trust_callback = [](const QString &, const QString &) {
             return true;
         };
-        channel = connect_to_remote_device(r);
-        root = server->file_policy().root();
-        QDir().mkpath(local.path());
+        return connect_to_remote_device(r);
     }
 
     void TearDown() override
@@ -110,6 +118,7 @@ protected:
     std::unique_ptr<DeviceIdentity> me;
     std::unique_ptr<AuditLogger> audit;
     std::unique_ptr<R17HostServer> server;
+    int port = 0;
     ChannelPtr channel;
     QString root;
     std::thread pump;
@@ -202,4 +211,53 @@ TEST_F(FileTransferTest, RepliesOfOtherTransfersAreNotTaken)
     QJsonObject list;
     list.insert(QStringLiteral("op"), QStringLiteral("list"));
     EXPECT_FALSE(a.accept_response(list));
+}
+
+// The host's owner sees in its log what each operator wrote to and read from the machine:
+// one record per finished upload, download and new folder, naming the operator's device.
+TEST_F(FileTransferTest, HostLogsEachUploadDownloadAndNewFolderOnce)
+{
+    const QByteArray data = pattern(900000);
+    write_file(local.filePath(QStringLiteral("rapor.bin")), data);
+    AcknowledgedUpload up(channel, local.filePath(QStringLiteral("rapor.bin")), root);
+    ASSERT_TRUE(run(up).value(QStringLiteral("ok")).toBool());
+
+    channel = open_session();
+    QTemporaryDir back;
+    AcknowledgedDownload down(
+        channel, root + QStringLiteral("/rapor.bin"), back.path(), QStringLiteral("geri.bin"));
+    ASSERT_TRUE(run(down).value(QStringLiteral("ok")).toBool());
+
+    channel = open_session();
+    channel->send_json(MSG_FILE_REQ,
+        QJsonObject{{QStringLiteral("op"), QStringLiteral("mkdir")},
+            {QStringLiteral("path"), QStringLiteral("Gelenler")}});
+    for (Packet p = channel->recv_packet(); p.type != MSG_FILE_RESP; p = channel->recv_packet()) { }
+    channel->close();
+
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    const QString who = QStringLiteral("Cihaz=") + me->device_id();
+    const QStringList want{QStringLiteral("Uzaktan dosya yüklendi|") + who
+            + QStringLiteral(" | Dosya=") + root
+            + QStringLiteral("/rapor.bin | Boyut=900000 | SHA-256=") + sha,
+        QStringLiteral("Uzaktan dosya indirildi|") + who + QStringLiteral(" | Dosya=") + root
+            + QStringLiteral("/rapor.bin | Boyut=900000 | SHA-256=") + sha,
+        QStringLiteral("Uzaktan klasör oluşturuldu|") + who + QStringLiteral(" | Klasör=") + root
+            + QStringLiteral("/Gelenler")};
+    // The host writes each record as it answers; the reply may be read before that.
+    QStringList got;
+    for (int tries = 0; tries < 300 && got.size() < want.size(); ++tries) {
+        if (tries > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        got.clear();
+        const QVector<QJsonObject> records = audit->read_recent(100);
+        for (auto it = records.crbegin(); it != records.crend(); ++it) {
+            if (it->value(QStringLiteral("title")).toString().startsWith(QStringLiteral("Uzaktan")))
+                got << it->value(QStringLiteral("title")).toString() + QLatin1Char('|')
+                        + it->value(QStringLiteral("detail")).toString();
+        }
+    }
+    EXPECT_EQ(
+        got.join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "components/network_engine/file_audit_trail.h"
 #include "components/network_engine/host_file_service.h"
 
 using namespace network_engine;
@@ -567,4 +568,105 @@ TEST_F(HostFiles, SessionWithoutFileRightsRefusesBothForms)
     EXPECT_EQ(r.value("op").toString(), QStringLiteral("upload_chunk"));
     EXPECT_EQ(r.value("transfer_id").toString(), QStringLiteral("x2"));
     EXPECT_EQ(r.value("error").toString(), QStringLiteral("Yok."));
+}
+
+// What the host's log keeps of the file work: one record for each file that went in or out
+// whole, each new folder and each refusal, with the operator's ID; peer text stays inside its
+// field.
+TEST_F(HostFiles, FileWorkIsRecordedOncePerFileFolderAndRefusal)
+{
+    AuditLogger audit(tmp.filePath(QStringLiteral("log")));
+    auto trail = std::make_unique<FileAuditTrail>(audit, QStringLiteral("129453341"));
+    service = std::make_unique<HostFileService>(*policy, trail.get());
+    const QByteArray data(700000, 'v');
+    const QString sha = sha_hex(data);
+    for (const char *name : {"/kaynak.bin", "/kaynak2.bin"}) {
+        QFile f(root + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
+    // In with the digest up front, and raw with the digest after the bytes.
+    ASSERT_TRUE(
+        upload(QStringLiteral("u1"), QStringLiteral("a.bin"), data, 262144).value("done").toBool());
+    ASSERT_TRUE(service
+                    ->handle(req({{"op", "upload"}, {"transfer_id", "u2"}, {"name", "b.bin"},
+                        {"folder", ""}, {"size", double(data.size())}, {"binary", true},
+                        {"digest_last", true}}))
+                    .value("ok")
+                    .toBool());
+    for (int off = 0; off < data.size(); off += 262144)
+        service->answer(data_message("u2", off, data.mid(off, 262144)));
+    ASSERT_TRUE(
+        service->handle(req({{"op", "upload_done"}, {"transfer_id", "u2"}, {"sha256", sha}}))
+            .value("done")
+            .toBool());
+    // Out in JSON chunks, raw with the digest after them, and an empty file with no chunk.
+    ASSERT_TRUE(
+        service->handle(req({{"op", "download"}, {"transfer_id", "d1"}, {"path", "kaynak.bin"}}))
+            .value("ok")
+            .toBool());
+    for (int off = 0; off < data.size(); off += HostFileService::MAX_CHUNK_BYTES)
+        service->handle(
+            req({{"op", "download_chunk"}, {"transfer_id", "d1"}, {"offset", double(off)}}));
+    service->handle(req({{"op", "download"}, {"transfer_id", "d2"}, {"path", "kaynak2.bin"},
+        {"binary", true}, {"digest_last", true}}));
+    for (int off = 0; off < data.size(); off += HostFileService::MAX_CHUNK_BYTES)
+        service->answer(json_message(req({{"op", "download_chunk"}, {"transfer_id", "d2"},
+            {"offset", double(off)}, {"binary", true}})));
+    ASSERT_TRUE(service->handle(req({{"op", "download_done"}, {"transfer_id", "d2"}}))
+                    .value("ok")
+                    .toBool());
+    QFile(root + QStringLiteral("/boş.txt")).open(QIODevice::WriteOnly);
+    service->handle(req({{"op", "download"}, {"transfer_id", "d3"}, {"path", "boş.txt"}}));
+    ASSERT_TRUE(service->handle(req({{"op", "mkdir"}, {"path", "Yeni"}})).value("ok").toBool());
+    // A listing that started is no record; one outside the root, and a path made to look like
+    // a second record, are refusals.
+    service->handle(req({{"op", "list"}, {"path", ""}}));
+    service->handle(req({{"op", "list"}, {"path", "../"}}));
+    service->handle(req({{"op", "mkdir"}, {"path", "../x | SECURITY | sahte\nkayıt"}}));
+
+    QStringList got;
+    const QVector<QJsonObject> records = audit.read_recent(50);
+    for (auto it = records.crbegin(); it != records.crend(); ++it)
+        got << it->value("kind").toString() + QLatin1Char('|') + it->value("title").toString()
+                + QLatin1Char('|') + it->value("detail").toString();
+    const QString who = QStringLiteral("Cihaz=129453341 | ");
+    const QString size_sha = QStringLiteral(" | Boyut=700000 | SHA-256=") + sha;
+    const QString empty_sha = sha_hex(QByteArray());
+    const QStringList want{
+        "SECURITY|Uzaktan dosya yüklendi|" + who + "Dosya=" + root + "/a.bin" + size_sha,
+        "SECURITY|Uzaktan dosya yüklendi|" + who + "Dosya=" + root + "/b.bin" + size_sha,
+        "SECURITY|Uzaktan dosya indirildi|" + who + "Dosya=" + root + "/kaynak.bin" + size_sha,
+        "SECURITY|Uzaktan dosya indirildi|" + who + "Dosya=" + root + "/kaynak2.bin" + size_sha,
+        "SECURITY|Uzaktan dosya indirildi|" + who + "Dosya=" + root
+            + "/boş.txt | Boyut=0 | SHA-256=" + empty_sha,
+        "SECURITY|Uzaktan klasör oluşturuldu|" + who + "Klasör=" + root + "/Yeni",
+        "SECURITY|Uzaktan dosya isteği reddedildi|" + who
+            + "İşlem=list | Yol=../ | Neden=Bu yol aktarım klasörünün dışında; erişim "
+              "reddedildi.",
+        "SECURITY|Uzaktan dosya isteği reddedildi|" + who
+            + "İşlem=mkdir | Yol=../x \\| SECURITY \\| sahte\\nkayıt | Neden=Bu yol aktarım "
+              "klasörünün dışında; erişim reddedildi."};
+    EXPECT_EQ(
+        got.join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
+}
+
+TEST_F(HostFiles, RefusalsPastTheBudgetAreCountedInOneRecord)
+{
+    AuditLogger audit(tmp.filePath(QStringLiteral("log")));
+    auto trail = std::make_unique<FileAuditTrail>(audit, QStringLiteral("129453341"));
+    service = std::make_unique<HostFileService>(*policy, trail.get());
+    const int asked = FileAuditTrail::MAX_REFUSAL_RECORDS + 7;
+    for (int i = 0; i < asked; ++i)
+        service->handle(req({{"op", "list"}, {"path", QStringLiteral("../%1").arg(i)}}));
+    EXPECT_EQ(audit.read_recent(100).size(), FileAuditTrail::MAX_REFUSAL_RECORDS);
+    service.reset();
+    trail.reset();
+    const QVector<QJsonObject> records = audit.read_recent(100);
+    ASSERT_EQ(records.size(), FileAuditTrail::MAX_REFUSAL_RECORDS + 1);
+    EXPECT_EQ(records.first().value("title").toString(),
+        QStringLiteral("Kaydı tutulmayan reddedilmiş dosya istekleri"));
+    EXPECT_EQ(
+        records.first().value("detail").toString(), QStringLiteral("Cihaz=129453341 | Sayı=7"));
 }

@@ -2,6 +2,7 @@
 // decoder does with damaged or malformed payloads.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -192,7 +193,32 @@ TEST_P(CodecRoundTrip, DisplayBoxFitsThePictureForTheScreen)
         EXPECT_EQ(image->width, c.want_w);
         EXPECT_EQ(image->height, c.want_h);
         expect_blocks_match(src, *image, 40);
+        // Behind the fitted picture, the one the host sent, at its own size.
+        const std::shared_ptr<const SentPicture> sent = decoder.last_sent_picture();
+        ASSERT_NE(sent, nullptr);
+        const DecodedImage full = sent->to_rgb();
+        EXPECT_FALSE(full.bgrx);
+        EXPECT_EQ(full.width, int(W * c.scale));
+        EXPECT_EQ(full.height, int(H * c.scale));
+        expect_blocks_match(src, full, 24);
     }
+}
+
+TEST_P(CodecRoundTrip, SentPictureStaysAsDecodedWhileLaterFramesArrive)
+{
+    VideoEncoder encoder;
+    encoder.set_settings(settings_for(GetParam()));
+    ScreenFrameDecoder decoder;
+    decoder.set_display_box(160, 120);
+    EXPECT_EQ(decoder.last_sent_picture(), nullptr);
+    const Picture first;
+    ASSERT_TRUE(decoder.decode_packet(*encoder.encode(first.frame())).has_value());
+    const std::shared_ptr<const SentPicture> kept = decoder.last_sent_picture();
+    ASSERT_NE(kept, nullptr);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(decoder.decode_packet(*encoder.encode(Picture(i * 40).frame())).has_value());
+    EXPECT_NE(decoder.last_sent_picture(), kept);
+    expect_blocks_match(first, kept->to_rgb(), 20);
 }
 
 TEST_P(CodecRoundTrip, PayloadCarriesTheDocumentedHeader)
