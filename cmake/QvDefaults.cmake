@@ -15,6 +15,11 @@ endif()
 target_compile_definitions(qv_defaults INTERFACE
     QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_NO_FOREACH
     QT_DISABLE_DEPRECATED_BEFORE=0x050F00)
+# Windows code uses the UTF-16 ("W") calls and the Windows 10 API.
+set(QV_WIN32_DEFINES UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+if(WIN32)
+    target_compile_definitions(qv_defaults INTERFACE ${QV_WIN32_DEFINES})
+endif()
 if(QV_SANITIZE)
     string(REPLACE ";" "," _qv_san "${QV_SANITIZE}")
     target_compile_options(qv_defaults INTERFACE -fsanitize=${_qv_san} -fno-omit-frame-pointer

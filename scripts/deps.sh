@@ -15,7 +15,8 @@ QV_DEBIAN_PACKAGES=(
     fonts-roboto fonts-dejavu-core fonts-symbola qttranslations5-l10n
     libzip-dev unzip
     iproute2 procps
-    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64
+    g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64 fonts-wine googletest
+    autoconf automake libtool nasm make perl xz-utils dpkg-dev libz-mingw-w64-dev
 )
 
 qv_missing_packages() {

@@ -139,27 +139,34 @@ bool add_linux_agent(PackageWriter &w, const QString &program)
     return true;
 }
 
-/// The files of a folder of the Windows programs that go along with the agent: the libraries,
-/// the fonts, and the plug-in folders (Qt's "platforms") with their libraries.
-bool add_agent_runtime(PackageWriter &w, const QDir &dir)
+/// What the agent loads from a folder: libraries, fonts and Qt's catalogues.
+QStringList runtime_files(const QDir &dir)
 {
-    const QStringList kinds = {QStringLiteral("*.dll"), QStringLiteral("*.ttf")};
-    for (const QString &file : dir.entryList(kinds, QDir::Files)) {
-        if (!w.add_copy(QStringLiteral("windows/") + file, dir.filePath(file), MODE_PROGRAM))
+    return dir.entryList(
+        {QStringLiteral("*.dll"), QStringLiteral("*.ttf"), QStringLiteral("*.qm")}, QDir::Files);
+}
+
+bool add_files(PackageWriter &w, const QDir &dir, const QStringList &files, const QString &target)
+{
+    for (const QString &file : files) {
+        if (!w.add_copy(target + QLatin1Char('/') + file, dir.filePath(file), MODE_PROGRAM))
             return false;
     }
-    for (const QString &sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QDir plugins(dir.filePath(sub));
-        const QStringList libraries = plugins.entryList({QStringLiteral("*.dll")}, QDir::Files);
-        if (libraries.isEmpty())
-            continue;
+    return true;
+}
+
+/// A deployed folder's runtime: its own files, and those of its plug-in folders (Qt's
+/// "platforms", "translations"), each folder in the package only when it has some.
+bool add_agent_runtime(PackageWriter &w, const QDir &programs)
+{
+    if (!add_files(w, programs, runtime_files(programs), QStringLiteral("windows")))
+        return false;
+    for (const QString &sub : programs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dir(programs.filePath(sub));
+        const QStringList files = runtime_files(dir);
         const QString target = QStringLiteral("windows/") + sub;
-        if (!w.add_dir(target))
+        if (!files.isEmpty() && (!w.add_dir(target) || !add_files(w, dir, files, target)))
             return false;
-        for (const QString &file : libraries) {
-            if (!w.add_copy(target + QLatin1Char('/') + file, plugins.filePath(file), MODE_PROGRAM))
-                return false;
-        }
     }
     return true;
 }

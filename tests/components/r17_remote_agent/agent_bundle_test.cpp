@@ -282,13 +282,13 @@ void AgentBundleTest::deployed_windows_folder_goes_along()
     // A build's deployed folder: the programs with what they load, and what the agent does not
     // need (the window program, other files, an empty folder).
     const QString deployed = m_tmp.filePath(QStringLiteral("deployed"));
-    for (const char *dir : {"platforms", "empty"})
+    for (const char *dir : {"platforms", "translations", "empty"})
         QVERIFY(QDir().mkpath(deployed + QLatin1Char('/') + QLatin1String(dir)));
     const QMap<QString, QByteArray> files = {{"service-host.exe", "MZ host"},
         {"R17_Remote_Agent.exe", "MZ agent"}, {"Qt5Core.dll", "MZ core"},
         {"libsodium-23.dll", "MZ sodium"}, {"Roboto-Bold.ttf", "font"},
-        {"platforms/qwindows.dll", "MZ platform"}, {"app.exe", "MZ window"},
-        {"notes.txt", "not packaged"}};
+        {"platforms/qwindows.dll", "MZ platform"}, {"translations/qtbase_tr.qm", "catalogue"},
+        {"app.exe", "MZ window"}, {"notes.txt", "not packaged"}};
     for (auto it = files.cbegin(); it != files.cend(); ++it)
         QVERIFY(write_file(deployed + QLatin1Char('/') + it.key(), it.value(), false));
     AgentBundleRequest r = request();
