@@ -17,7 +17,8 @@ bool AgentPlace::prepare(QString *error) const
     if (!QDir().mkpath(config_dir)
         || !QFile::setPermissions(
             config_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        *error = QStringLiteral("Ajan klasörü oluşturulamadı: %1").arg(config_dir);
+        *error = QStringLiteral("Ajan klasörü oluşturulamadı: %1")
+                     .arg(QDir::toNativeSeparators(config_dir));
         return false;
     }
     return true;

@@ -250,7 +250,8 @@ void SystemAgentTest::an_unusable_place_is_reported()
     QVERIFY(!agent.already_running());
     QCOMPARE(agent.bound_port(), 0);
     QCOMPARE(status_of(place),
-        QStringLiteral("HATA: Ajan klasörü oluşturulamadı: %1\n").arg(place.config_dir));
+        QStringLiteral("HATA: Ajan klasörü oluşturulamadı: %1\n")
+            .arg(QDir::toNativeSeparators(place.config_dir)));
 }
 
 int main(int argc, char **argv)
