@@ -82,7 +82,8 @@ chcp 65001 >nul 2>&1
 type "%STATUS%"
 if defined CODEPAGE chcp %CODEPAGE% >nul 2>&1
 echo.
-findstr /b /c:"HATA:" "%STATUS%" >nul
+rem "find" rather than "findstr": it behaves the same in every command interpreter.
+find "HATA:" "%STATUS%" >nul
 if not errorlevel 1 goto :agent_failed
 
 echo Quorvel kuruldu ve calisiyor: %DEST%
@@ -111,7 +112,7 @@ rem Waits up to about 30 s for the service to report stopped.
 :wait_stopped
 set tries=0
 :wait_stopped_loop
-sc query Quorvel | findstr /c:"STOPPED" >nul && goto :eof
+sc query Quorvel | find "STOPPED" >nul && goto :eof
 set /a tries+=1
 if %tries% gtr 30 goto :eof
 ping -n 2 127.0.0.1 >nul
