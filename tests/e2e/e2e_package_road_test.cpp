@@ -62,6 +62,16 @@ public:
     r17_remote_agent::AgentBundleResult built;
 };
 
+/// Whether this machine's LAN discovery hears the device announce itself.
+bool heard_on_lan(OperatorDesk &desk, const QString &device_id)
+{
+    for (const auto &peer : desk.window().lan_discovery().get_active_peers()) {
+        if (peer.id == device_id)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class E2ePackageRoadTest : public QObject
@@ -110,14 +120,7 @@ void E2ePackageRoadTest::packaged_agent_serves_controller_only()
     const QString password = env("QV_E2E_AGENT_PASSWORD");
     OperatorDesk desk;
     // The agent announces itself on its network; found there, it is reached by its ID.
-    LanService &lan = desk.window().lan_discovery();
-    const auto heard = [&] {
-        for (const auto &peer : lan.get_active_peers())
-            if (peer.id == device_id)
-                return true;
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(heard(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(heard_on_lan(desk, device_id), 20000);
     desk.answerer().script = {QMessageBox::Yes};
     RemoteSessionWidget *panel =
         desk.connect(crypto_protocol::format_device_id(device_id), password, "full");
@@ -156,11 +159,14 @@ void E2ePackageRoadTest::agent_takes_a_click_and_ctrl_alt_del()
     if (device_id.isEmpty() || probe_log.isEmpty())
         QSKIP("a step of run_windows_road.sh");
     OperatorDesk desk;
+    QTRY_VERIFY_WITH_TIMEOUT(heard_on_lan(desk, device_id), 20000);
     // Known since the first contact: the agent (restarted or not) is the same machine, so no
     // fingerprint question comes up.
     RemoteSessionWidget *panel = desk.connect(
         crypto_protocol::format_device_id(device_id), env("QV_E2E_AGENT_PASSWORD"), "full");
-    QVERIFY2(panel, qPrintable(desk.answerer().titles().join(QLatin1String(", "))));
+    QVERIFY2(panel,
+        qPrintable(desk.answerer().boxes.isEmpty() ? QStringLiteral("no box")
+                                                   : desk.answerer().boxes.constLast().text));
     QCOMPARE(desk.answerer().titles(), QStringList());
     // The host takes input once a frame has gone out.
     const QString wrong = OperatorDesk::await_pattern(panel, 30s);
