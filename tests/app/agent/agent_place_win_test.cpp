@@ -1,0 +1,78 @@
+// The machine's agent folder on Windows: made for the system and the administrators only, and
+// refused when somebody else owns it (an ordinary user may create folders under ProgramData
+// before the agent does, and would keep the right to open it again).
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <aclapi.h>
+#include <gtest/gtest.h>
+#include <sddl.h>
+#include <windows.h>
+
+#include "app/agent/agent_place.h"
+
+namespace {
+
+std::wstring native(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+/// The folder's access list in the system's text form, or empty.
+QString dacl_text(const QString &path)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(native(path).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+            nullptr, nullptr, nullptr, nullptr, &descriptor)
+        != ERROR_SUCCESS)
+        return {};
+    wchar_t *text = nullptr;
+    QString result;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(
+            descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        result = QString::fromWCharArray(text);
+        LocalFree(text);
+    }
+    LocalFree(descriptor);
+    return result;
+}
+
+bool give_to_users(const QString &path)
+{
+    PSID users = nullptr;
+    if (!ConvertStringSidToSidW(L"S-1-5-32-545", &users))
+        return false;
+    const DWORD status = SetNamedSecurityInfoW(const_cast<wchar_t *>(native(path).c_str()),
+        SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, users, nullptr, nullptr, nullptr);
+    LocalFree(users);
+    return status == ERROR_SUCCESS;
+}
+
+} // namespace
+
+TEST(AgentPlaceWin, ANewFolderIsTheSystemsAndTheAdministratorsOnly)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const AgentPlace place{tmp.filePath(QStringLiteral("ProgramData/Quorvel")), tmp.path()};
+    QString error;
+    ASSERT_TRUE(place.prepare(&error)) << error.toStdString();
+    EXPECT_EQ(dacl_text(place.config_dir), QStringLiteral("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)"));
+    // Again on the folder it made: still its own.
+    EXPECT_TRUE(place.prepare(&error)) << error.toStdString();
+}
+
+TEST(AgentPlaceWin, AFolderSomebodyElseOwnsIsRefused)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const AgentPlace place{tmp.filePath(QStringLiteral("Quorvel")), tmp.path()};
+    ASSERT_TRUE(QDir().mkpath(place.config_dir));
+    if (!give_to_users(place.config_dir))
+        GTEST_SKIP() << "this system does not let the test hand the folder to another owner";
+    QString error;
+    EXPECT_FALSE(place.prepare(&error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Ajan klasörü bu bilgisayarın sistemine ya da "
+                                                "yöneticilerine ait değil")))
+        << error.toStdString();
+}
