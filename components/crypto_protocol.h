@@ -21,6 +21,9 @@
 #include <QStringList>
 #include <QVector>
 
+#include "components/socket_platform.h"
+
+class QFile;
 class QIODevice;
 
 namespace crypto_protocol {
@@ -315,7 +318,7 @@ struct ClientLoginOptions
 /// Runs the client end of the login on a connected blocking socket and returns the open
 /// channel, with the peer's device ID, fingerprint, name and the granted mode set. Takes
 /// ownership of fd in every case. Throws SecurityError with a Turkish text and a reason.
-ChannelPtr open_client_channel(int fd, const ClientLoginOptions &options);
+ChannelPtr open_client_channel(socket_platform::NativeSocket fd, const ClientLoginOptions &options);
 
 /// Which of the host's secrets the client's password matched.
 enum class MatchedSecret { None, Session, Unattended };
@@ -335,7 +338,8 @@ class HostLogin
 {
 public:
     /// Takes ownership of fd. session_password may be empty (no temporary password is offered).
-    HostLogin(int fd, const DeviceIdentity &identity, const QString &session_password,
+    HostLogin(socket_platform::NativeSocket fd, const DeviceIdentity &identity,
+        const QString &session_password,
         std::chrono::milliseconds handshake_timeout = std::chrono::milliseconds(15000));
     ~HostLogin();
     HostLogin(const HostLogin &) = delete;
@@ -415,6 +419,25 @@ QJsonDocument parse_peer_json(const QByteArray &json, QString *error = nullptr);
 /// A random password from the system's CSPRNG; length 0 picks the default for session
 /// passwords (8 characters).
 QString generate_random_session_password(int length = 0);
+
+/// Files and folders only this user may use: mode 0600 or 0700 on POSIX; on Windows a
+/// protected access list granting full control to the account the program runs as and to no
+/// one else (folders pass it on to what is created in them).
+/// Creates path for writing. An existing name is refused, a link planted there included, and
+/// none is followed; name_taken, when given, tells that refusal from other failures.
+std::unique_ptr<QFile> create_private_file(const QString &path, bool *name_taken = nullptr);
+/// Opens path for appending only, creating it owner-only; an existing file is made owner-only.
+std::unique_ptr<QFile> open_private_append(const QString &path);
+/// Makes an existing file or folder owner-only; false when the system refused.
+bool restrict_to_owner(const QString &path);
+/// Writes what the system holds of an open file through to the disk.
+bool sync_to_disk(QFile &file);
+/// Renames from to to in one step, replacing what was there: to names either its old or its
+/// new content, never a mix or nothing.
+bool replace_file(const QString &from, const QString &to);
+/// The system's own text for an error code: an errno value on POSIX, a GetLastError value on
+/// Windows (in the system's language there).
+QString system_error_text(unsigned long code);
 
 } // namespace crypto_protocol
 

@@ -80,6 +80,33 @@ private:
     std::unique_ptr<Private> d;
 };
 
+/// Sends the messages of a file transfer on a thread of its own, in the order they were given:
+/// while one chunk is sealed and written to the socket, the caller reads the next. The bytes
+/// are shared, not copied: the caller must not change them after send(). At most
+/// MAX_QUEUED_BYTES wait; beyond that send() waits for the channel to catch up.
+class PipelinedSender
+{
+public:
+    static constexpr qint64 MAX_QUEUED_BYTES = 8 * 1024 * 1024;
+
+    explicit PipelinedSender(crypto_protocol::ChannelPtr channel);
+    /// Sends what is still queued (unless a send failed or the channel closed), then ends.
+    ~PipelinedSender();
+    PipelinedSender(const PipelinedSender &) = delete;
+    PipelinedSender &operator=(const PipelinedSender &) = delete;
+
+    /// Queues one message. Throws std::runtime_error once a send has failed: the channel is
+    /// then closed, and nothing queued after the failure goes out.
+    void send(int type, const QByteArray &payload);
+    /// Waits until every message queued has been handed to the channel; throws as send().
+    void flush();
+
+private:
+    struct Private;
+    void run();
+    std::unique_ptr<Private> d;
+};
+
 /// The hidden file a transfer writes until its digest has been checked, then renames into
 /// place. Its name is made here at random, never from peer text; it is created exclusively (an
 /// existing file or link is never opened) and readable by the owner only. Removed on
@@ -106,8 +133,8 @@ private:
     bool m_kept = false;
 };
 
-/// One transfer. run() executes on a transfer thread; accept_response() and cancel() come from
-/// the GUI thread while it runs.
+/// One transfer. run() executes on a transfer thread; accept_response(), accept_data() and cancel()
+/// come from other threads while it runs.
 class AcknowledgedTransfer
 {
 public:

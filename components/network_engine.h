@@ -87,8 +87,8 @@ class LoginRateLimiter;
 class FileRootPolicy
 {
 public:
-    /// root is created when missing and made private to this user (0700); symbolic links in it
-    /// are resolved once here.
+    /// root is created when missing and made private to this user (0700, or an access list of
+    /// this account alone on Windows); symbolic links in it are resolved once here.
     explicit FileRootPolicy(const QString &root);
 
     /// The default root: "Quorvel_Dosyalar" in the user's home folder.
@@ -103,6 +103,9 @@ public:
 
 private:
     bool inside(const QString &real) const;
+    /// Whether a request (with "/" separators) names what is no file of this machine's disks:
+    /// on Windows a share of another machine, a device or a file's stream; never on POSIX.
+    static bool names_device_or_other_machine(const QString &request);
 
     QString m_root;
 };

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -19,13 +20,18 @@ namespace os_bridge {
 
 /// A decoded frame, rows top to bottom: packed RGB888 with stride exactly width * 3, or, when
 /// bgrx is set, 4 bytes a pixel (blue, green, red, 255: Qt's RGB32 on little-endian machines)
-/// with stride exactly width * 4.
+/// with stride exactly width * 4. Pictures for the screen share their bytes with the decoder,
+/// which writes the next frame into them once no one else holds them: read them, never write.
 struct DecodedImage
 {
     int width = 0;
     int height = 0;
     QByteArray rgb;
     bool bgrx = false;
+    /// When set, changed holds the parts that differ from the picture decoded before (empty: a
+    /// still frame); otherwise all of the picture counts as changed.
+    bool partial = false;
+    QVector<QRect> changed;
 };
 
 /// The largest picture the operator decodes, in pixels: a DCI 8K screen (8192 x 4320, about
@@ -65,6 +71,8 @@ public:
     /// kept (up or down), converted and scaled in one pass: what a screen of that size shows.
     void set_display_box(int width, int height);
 
+    /// Screen pictures allocated so far (see set_display_box): a few, never one per frame.
+    int pictures_allocated() const;
     /// The picture behind the last one decode_packet gave, at the size it was sent and not
     /// fitted to the display box; null before the first. Holding it keeps one picture alive.
     std::shared_ptr<const SentPicture> last_sent_picture() const;
@@ -134,6 +142,13 @@ struct CapturedFrame
     int height = 0;
     int monitor_index = 0;
     qint64 capture_time_us = 0; ///< microseconds since the Unix epoch
+    /// When set, damage holds every part of the picture that may differ from the one the same
+    /// capturer gave before (frame pixels; all of it after a change of monitor or size), and
+    /// serial counts that capturer's frames from 1, so that a consumer can tell it saw them
+    /// all. Otherwise nothing is known about what changed.
+    bool damage_known = false;
+    QVector<QRect> damage;
+    std::uint64_t serial = 0;
 };
 
 /// Grabs monitors of the local screen with the mouse cursor drawn in. Used on one thread.
@@ -196,11 +211,15 @@ struct EncodeStats
     double encode_ms = 0;
     int bytes = 0; ///< payload size; 0 when nothing was sent
     bool keyframe = false;
+    /// Captured pixels converted for this frame: only the damage when the capture names it,
+    /// none for a still screen's refresh.
+    std::int64_t converted_pixels = 0;
 };
 
 /// Turns captured frames into screen-frame payloads: H.264 through libx264 or JPEG, scaled as
 /// the settings say. Frames equal to the last one sent are skipped, except a refresh now and
-/// then. Used on one thread.
+/// then. A capture that names its damage is neither compared nor converted as a whole: only
+/// the damage goes into the H.264 encoder's picture. Used on one thread.
 class VideoEncoder
 {
 public:

@@ -84,20 +84,25 @@ inline constexpr char MACOS_INSTALLER[] = "macOS_Karsi_Taraf_Kurulum.command";
 /// package is left behind.
 AgentBundleResult build_remote_agent_bundle(const AgentBundleRequest &request);
 
-/// (installed, status text in Turkish) of this user's autostart of this program: a systemd
-/// user unit where a user systemd runs, else an XDG autostart entry. Reads files only.
+/// (installed, status text in Turkish) of this machine's autostart of this program. On Linux
+/// this user's: a systemd user unit where a user systemd runs, else an XDG autostart entry
+/// (files only). On Windows the "Quorvel" service, as the service manager reports it.
 std::pair<bool, QString> check_local_autostart_status();
-/// (ok, message in Turkish). Registers this program to start with the user's session; a
-/// second install refreshes the entry. Writes files only.
+/// (ok, message in Turkish). Linux: registers this program to start with the user's session
+/// (files only). Windows: registers "service-host.exe" beside this program as the "Quorvel"
+/// service (automatic start, the system account), which needs an administrator and a program
+/// folder only administrators may change. A second install refreshes the entry.
 std::pair<bool, QString> install_local_autostart_service();
-/// (ok, message in Turkish). Removing what is not installed succeeds.
+/// (ok, message in Turkish). Removing what is not installed succeeds; on Windows a running
+/// service is stopped first.
 std::pair<bool, QString> uninstall_local_autostart_service();
 /// Whether the system service's access agent runs. Never throws; blocks like the state.
 bool system_service_active();
 /// The system service's state; "running" when it serves, "not installed" without a service
-/// manager, otherwise the manager's word for it. Never throws. Runs the service manager and
-/// blocks for up to 1.5 s, less when the calling QThread is asked to stop: call it off the
-/// GUI thread.
+/// manager or service, otherwise the manager's word for it. Never throws. On Linux it runs the
+/// service manager and blocks for up to 1.5 s, less when the calling QThread is asked to
+/// stop; on Windows it asks the service manager, which answers at once. Call it off the GUI
+/// thread.
 QString system_service_state();
 
 } // namespace r17_remote_agent

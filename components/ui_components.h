@@ -1,15 +1,26 @@
 // ui_components - shared widgets: flow layout, content-sized combo box, responsive splitter,
-// sidebar navigation icons and the scroll wrapper for pages and drawer tabs.
+// sidebar navigation icons, the scroll wrapper for pages and drawer tabs, and the kit that
+// makes the buttons, labels and cards of the pages.
 #pragma once
 
+#include <utility>
+
 #include <QComboBox>
+#include <QFlags>
 #include <QIcon>
 #include <QLayout>
 #include <QList>
+#include <QMargins>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QString>
 
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace ui_components {
 
@@ -89,4 +100,53 @@ QIcon navigation_icon(int page_index, bool active);
 /// only scrolls vertically.
 QScrollArea *scroll_content(QWidget *page, bool fit_width = false);
 
+// The widget kit. A widget's text is a plain QString; whatever else is text has a type of its
+// own, so that two texts cannot change places in a call and still compile.
+
+/// A text that is not a widget's own text; the tag makes each kind a type of its own.
+template <typename Tag> class TaggedText
+{
+public:
+    explicit TaggedText(QString text)
+        : m_text(std::move(text))
+    {
+    }
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+/// A widget's tooltip.
+using Tooltip = TaggedText<struct TooltipTag>;
+/// A widget's own style sheet, which overrides the window's for that widget.
+using StyleSheet = TaggedText<struct StyleSheetTag>;
+
+/// The looks the global stylesheet gives a button by its object name ("PrimaryBtn" and so on).
+enum class ButtonLook { Plain, Primary, Info, Warn, Danger };
+
+/// How a label treats its text. PlainText is for text that other machines supply (names,
+/// addresses, notes): it is shown as it is and never read as markup.
+enum LabelFlag { NoLabelFlags = 0x0, WordWrap = 0x1, PlainText = 0x2 };
+Q_DECLARE_FLAGS(LabelFlags, LabelFlag)
+
+/// The looks the global stylesheet gives a frame by its object name ("CardFrame", "SubtleBox",
+/// "AccentCard").
+enum class CardLook { Card, Subtle, Accent };
+
+/// A push button with its text, tooltip and look.
+QPushButton *make_button(
+    const QString &text, const Tooltip &tooltip, ButtonLook look = ButtonLook::Plain);
+/// A check box with its text and tooltip.
+QCheckBox *make_check_box(const QString &text, const Tooltip &tooltip);
+/// A label in the window's look.
+QLabel *make_label(const QString &text, LabelFlags flags = NoLabelFlags);
+/// A label with a style sheet of its own.
+QLabel *make_label(const QString &text, const StyleSheet &style, LabelFlags flags = NoLabelFlags);
+/// A framed card of that look with a vertical layout inside (handed back through `layout`)
+/// whose contents margins are `margins`.
+QFrame *make_card(CardLook look, const QMargins &margins, QVBoxLayout **layout);
+
 } // namespace ui_components
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ui_components::LabelFlags)

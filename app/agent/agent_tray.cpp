@@ -6,7 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include "app/startup/app_constants.h"
+#include "app/foundation/app_constants.h"
 #include "components/crypto_protocol.h"
 #include "components/ui_components.h"
 

@@ -7,16 +7,12 @@
 #include <QVBoxLayout>
 
 #include "app/connect/connection_center_ui.h"
+#include "app/foundation/palette.h"
 #include "components/ui_components.h"
 
 namespace {
 
-QLabel *field_label(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #334155; font-size: 12.5px; font-weight: 700;"));
-    return label;
-}
+const char FIELD_STYLE[] = "color: $text_strong; font-size: 12.5px; font-weight: 700;";
 
 } // namespace
 
@@ -32,7 +28,7 @@ QFrame *ConnectCard::build(ConnectionCenterUi &ui)
     r_vbox->addWidget(remote_eyebrow);
     auto *lbl_r_hdr = new QLabel(QStringLiteral("Bir bilgisayara bağlanın"));
     lbl_r_hdr->setWordWrap(true);
-    lbl_r_hdr->setStyleSheet(QStringLiteral("color: #0F172A; font-size: 17px; font-weight: 700;"));
+    lbl_r_hdr->setStyleSheet(palette::qss("color: $text; font-size: 17px; font-weight: 700;"));
     r_vbox->addWidget(lbl_r_hdr);
     auto *remote_help =
         new QLabel(QStringLiteral("Karşı bilgisayarın ID’sini girin ve erişim türünü seçin."));
@@ -47,7 +43,8 @@ QFrame *ConnectCard::build(ConnectionCenterUi &ui)
 
 void ConnectCard::_build_fields(QVBoxLayout *r_vbox, ConnectionCenterUi &ui)
 {
-    r_vbox->addWidget(field_label(QStringLiteral("Karşı Cihaz ID")));
+    r_vbox->addWidget(ui_components::make_label(
+        QStringLiteral("Karşı Cihaz ID"), ui_components::StyleSheet(palette::qss(FIELD_STYLE))));
     ui.inp_target_id = new QLineEdit;
     ui.inp_target_id->setMinimumHeight(44);
     ui.inp_target_id->setPlaceholderText(QStringLiteral("Cihaz ID veya IP:port"));
@@ -58,7 +55,8 @@ void ConnectCard::_build_fields(QVBoxLayout *r_vbox, ConnectionCenterUi &ui)
         QStringLiteral("Bağlanılacak bilgisayarın 9 haneli Cihaz ID numarası"));
     r_vbox->addWidget(ui.inp_target_id);
 
-    r_vbox->addWidget(field_label(QStringLiteral("Bağlantı parolası")));
+    r_vbox->addWidget(ui_components::make_label(
+        QStringLiteral("Bağlantı parolası"), ui_components::StyleSheet(palette::qss(FIELD_STYLE))));
     ui.inp_target_pwd = new QLineEdit;
     ui.inp_target_pwd->setEchoMode(QLineEdit::Password);
     ui.inp_target_pwd->setMinimumHeight(42);
@@ -68,7 +66,8 @@ void ConnectCard::_build_fields(QVBoxLayout *r_vbox, ConnectionCenterUi &ui)
     ui.inp_target_pwd->setToolTip(QStringLiteral("Karşı bilgisayarın geçici veya sabit şifresi"));
     r_vbox->addWidget(ui.inp_target_pwd);
 
-    r_vbox->addWidget(field_label(QStringLiteral("Bağlantı Modu")));
+    r_vbox->addWidget(ui_components::make_label(
+        QStringLiteral("Bağlantı Modu"), ui_components::StyleSheet(palette::qss(FIELD_STYLE))));
     ui.cmb_connect_mode = new ui_components::ContentComboBox;
     ui.cmb_connect_mode->addItem(
         QStringLiteral("Uzak Masaüstü (Tam Kontrol)"), QStringLiteral("full"));
@@ -94,7 +93,7 @@ void ConnectCard::_build_actions(QVBoxLayout *r_vbox, ConnectionCenterUi &ui)
     auto *verification_hint =
         new QLabel(QStringLiteral("İlk bağlantıda cihaz kimliğini karşı tarafla doğrulayın."));
     verification_hint->setWordWrap(true);
-    verification_hint->setStyleSheet(
-        QStringLiteral("background: #F0F9FF; color: #0369A1; border-radius: 8px; padding: 12px;"));
+    verification_hint->setStyleSheet(palette::qss(
+        "background: $info_soft; color: $info_dark; border-radius: 8px; padding: 12px;"));
     r_vbox->addWidget(verification_hint);
 }

@@ -14,8 +14,9 @@
 #include "app/connect/incoming_list.h"
 #include "app/connect/local_machine_settings.h"
 #include "app/connect/password_name_boxes.h"
+#include "app/foundation/runtime_error_hook.h"
+#include "app/launch/session_launcher.h"
 #include "app/shell/app_hub.h"
-#include "app/startup/runtime_error_hook.h"
 #include "components/crypto_protocol.h"
 
 namespace {
@@ -39,10 +40,6 @@ ConnectionCenterPage::ConnectionCenterPage(AppHub &hub, Options options, QWidget
     : QWidget(parent)
     , m_hub(hub)
 {
-    m_flow = new ConnectFlow(hub, std::move(options.connector), this);
-    m_flow->set_contacts_changed([this] {
-        emit contacts_changed();
-    });
     m_approval = new IncomingApproval(hub.dialog_parent(), options.approval_timeout, this);
     m_policy = std::make_unique<HostAccessPolicy>(hub, *m_approval);
     m_settings = std::make_unique<LocalMachineSettings>(hub, m_ui, [this] {
@@ -51,7 +48,9 @@ ConnectionCenterPage::ConnectionCenterPage(AppHub &hub, Options options, QWidget
         emit contacts_changed();
     });
     _build_tab_connect_home();
-    m_flow->set_form(m_ui.btn_connect, m_ui.inp_target_id, m_ui.inp_target_pwd);
+    // The form stays locked while an attempt runs, whoever started it.
+    connect(&hub.session_launcher(), &SessionLauncher::connecting_changed, this,
+        &ConnectionCenterPage::_lock_form);
     m_access = {m_ui.local_access_badge, m_ui.local_access_help, m_ui.local_password_box,
         m_ui.incoming_container, m_ui.tbl_incoming};
     m_shown_device_name = hub.identity().device_name();
@@ -142,15 +141,18 @@ void ConnectionCenterPage::_wire_connect_card()
     guarded(this, m_ui.btn_open_all_contacts, &QPushButton::clicked, "open all contacts", [this] {
         m_hub.show_page(PAGE_DIRECTORY);
     });
-    // Saving the typed target is the directory's work: the target goes there through the hub.
-    connect(m_ui.btn_add_to_list, &QPushButton::clicked, this,
-        &ConnectionCenterPage::save_target_requested);
-    guarded(this, this, &ConnectionCenterPage::save_target_requested, "save target", [this] {
-        m_hub.save_target_to_directory(m_ui.inp_target_id->text());
+    // Saving the typed target is the directory's work: the target goes there by the signal.
+    connect(m_ui.btn_add_to_list, &QPushButton::clicked, this, [this] {
+        emit save_target_requested(m_ui.inp_target_id->text());
     });
-    guarded(this, this, &ConnectionCenterPage::contacts_changed, "contacts changed", [this] {
-        m_hub.contacts_changed();
-    });
+}
+
+void ConnectionCenterPage::_lock_form(bool locked)
+{
+    for (QWidget *w :
+        {static_cast<QWidget *>(m_ui.btn_connect), static_cast<QWidget *>(m_ui.inp_target_id),
+            static_cast<QWidget *>(m_ui.inp_target_pwd)})
+        w->setEnabled(!locked);
 }
 
 QBoxLayout *ConnectionCenterPage::quick_access_row() const
@@ -179,17 +181,6 @@ void ConnectionCenterPage::_regenerate_session_password()
 void ConnectionCenterPage::_on_host_security_policy_changed(const HostAccessChoice &choice)
 {
     m_policy->_on_host_security_policy_changed(choice);
-}
-
-void ConnectionCenterPage::apply_host_security_policy(const HostAccessChoice &choice)
-{
-    _on_host_security_policy_changed(choice);
-}
-
-void ConnectionCenterPage::ask_incoming_approval(const QString &client_id,
-    const QString &client_text, const QString &mode, const ApprovalHolderPtr &holder)
-{
-    m_approval->_show_incoming_approval_dialog(client_id, client_text, mode, holder);
 }
 
 void ConnectionCenterPage::on_sessions_changed()

@@ -1,7 +1,7 @@
 // ConnectionCenterPage - page 0: how this machine is reached (ID, fingerprint, passwords,
-// name), the form that connects to another machine, quick access and who is connected here.
-// It is also the road of every outgoing session and the answer to incoming approval
-// questions. GUI thread only.
+// name), the form that connects to another machine through the hub's launcher, quick access
+// and who is connected here. It is also the answer to incoming approval questions and keeps
+// the host server to the security page's choices. GUI thread only.
 #pragma once
 
 #include <chrono>
@@ -9,11 +9,11 @@
 
 #include <QWidget>
 
-#include "app/connect/connect_flow.h"
 #include "app/connect/connection_center_ui.h"
 #include "app/connect/host_access_policy.h"
 #include "app/shell/local_access_ui.h"
 #include "app/shell/shell_page.h"
+#include "components/crypto_protocol.h"
 
 class AppHub;
 class IncomingApproval;
@@ -26,7 +26,6 @@ public:
     /// What tests replace; the application takes the defaults.
     struct Options
     {
-        Connector connector;
         std::chrono::milliseconds approval_timeout{
             std::chrono::seconds(crypto_protocol::APPROVAL_TIMEOUT_SECS)};
     };
@@ -36,15 +35,17 @@ public:
     ~ConnectionCenterPage() override;
 
     const ConnectionCenterUi &ui() const { return m_ui; }
-    ConnectFlow &flow() { return *m_flow; }
     IncomingApproval &approval() { return *m_approval; }
     LocalMachineSettings &machine_settings() { return *m_settings; }
+    /// The widgets the status tick writes.
+    const LocalAccessUi *local_access() const { return &m_access; }
+    /// The row of quick-access cards, which the directory fills.
+    QBoxLayout *quick_access_row() const;
 
-    /// The entry of every outgoing session (the directory connects through it too).
-    void start_remote_connection(const QString &target_input, const QString &password,
-        const QString &requested_mode = QStringLiteral("full")) override;
     /// Connects with the form's target, password and mode; asks for a missing password.
     void _on_connect_clicked();
+    /// Puts the target into the form, then connects as the form's button does.
+    void connect_form_target(const QString &target);
     /// Connects this machine to its own host server with the temporary password.
     void _connect_local_loopback_test();
     void _copy_to_clipboard(const QString &text, const QString &label);
@@ -55,36 +56,26 @@ public:
     // ShellPage
     QWidget *page_widget() override { return this; }
     QVector<QBoxLayout *> responsive_rows() const override;
-    const LocalAccessUi *local_access() const override { return &m_access; }
-    void start_loopback_test() override;
-    void apply_host_security_policy(const HostAccessChoice &choice) override;
-    void ask_incoming_approval(const QString &client_id, const QString &client_text,
-        const QString &mode, const ApprovalHolderPtr &holder) override;
     void on_sessions_changed() override;
-    void connect_form_target(const QString &target) override;
-    std::optional<ConnectPromptAnswer> ask_connect_password(
-        const QString &machine_name, const QString &device_id, const QString &endpoint) override;
-    QBoxLayout *quick_access_row() const override;
 
 signals:
-    /// The vault's directory entries changed (a name, a pin): the directory redraws, through
-    /// the hub.
+    /// This machine's own directory entry or a saved machine's name changed: the directory
+    /// redraws.
     void contacts_changed();
-    /// "Cihaz Listeme Kaydet": the directory saves the target typed in the connect form,
-    /// handed over through the hub.
-    void save_target_requested();
+    /// "Cihaz Listeme Kaydet": the directory saves the target typed in the connect form.
+    void save_target_requested(const QString &typed_target);
 
 private:
     void _build_tab_connect_home();
     void _wire_identity_card();
     void _wire_boxes();
     void _wire_connect_card();
+    void _lock_form(bool locked);
 
     AppHub &m_hub;
     ConnectionCenterUi m_ui;
     LocalAccessUi m_access;
     QString m_shown_device_name;
-    ConnectFlow *m_flow = nullptr;
     IncomingApproval *m_approval = nullptr;
     std::unique_ptr<HostAccessPolicy> m_policy;
     std::unique_ptr<LocalMachineSettings> m_settings;

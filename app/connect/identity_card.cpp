@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/connect/connection_center_ui.h"
+#include "app/foundation/palette.h"
 #include "components/crypto_protocol.h"
 
 void IdentityCard::build(
@@ -26,13 +27,13 @@ void IdentityCard::_build_header(QVBoxLayout *l_vbox, ConnectionCenterUi &ui)
     auto *l_hdr_row = new QHBoxLayout;
     auto *lbl_l_hdr = new QLabel(QStringLiteral("Bu bilgisayara erişim verin"));
     lbl_l_hdr->setWordWrap(true);
-    lbl_l_hdr->setStyleSheet(QStringLiteral("color: #0F172A; font-size: 17px; font-weight: 700;"));
+    lbl_l_hdr->setStyleSheet(palette::qss("color: $text; font-size: 17px; font-weight: 700;"));
     l_hdr_row->addWidget(lbl_l_hdr, 1);
     ui.local_access_badge = new QLabel;
-    ui.local_access_badge->setStyleSheet(
-        QStringLiteral("background-color: #ECFDF5; color: #15803D; border: 1px solid #86EFAC; "
-                       "border-radius: 6px; padding: 3px 10px; font-size: 12px; "
-                       "font-weight: 700;"));
+    ui.local_access_badge->setStyleSheet(palette::qss(
+        "background-color: $accent_soft; color: $accent; border: 1px solid $accent_line; "
+        "border-radius: 6px; padding: 3px 10px; font-size: 12px; "
+        "font-weight: 700;"));
     l_hdr_row->addWidget(ui.local_access_badge);
     l_vbox->addLayout(l_hdr_row);
 
@@ -53,7 +54,7 @@ void IdentityCard::_build_id_box(
     id_v->setSpacing(6);
     auto *lbl_id_title = new QLabel(QStringLiteral("CİHAZ ID"));
     lbl_id_title->setStyleSheet(
-        QStringLiteral("color: #475569; font-size: 12px; font-weight: 700;"));
+        palette::qss("color: $text_secondary; font-size: 12px; font-weight: 700;"));
     id_v->addWidget(lbl_id_title);
 
     auto *id_inp_row = new QHBoxLayout;
@@ -63,9 +64,9 @@ void IdentityCard::_build_id_box(
     ui.inp_my_id->setMinimumHeight(42);
     ui.inp_my_id->setCursorPosition(0);
     ui.inp_my_id->setStyleSheet(
-        QStringLiteral("font-family: 'Roboto Mono', 'Consolas', monospace; font-size: 25px; "
-                       "font-weight: 700; color: #0F172A; background: transparent; "
-                       "border: none; padding: 4px 0px;"));
+        palette::qss("font-family: 'Roboto Mono', 'Consolas', monospace; font-size: 25px; "
+                     "font-weight: 700; color: $text; background: transparent; "
+                     "border: none; padding: 4px 0px;"));
     ui.inp_my_id->setToolTip(QStringLiteral("Bu bilgisayarın 9 haneli Cihaz ID numarası"));
     ui.btn_copy_id = new QPushButton(QStringLiteral("Kopyala"));
     ui.btn_copy_id->setToolTip(QStringLiteral("Cihaz ID numarasını panoya kopyala"));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/connect/connection_center_ui.h"
+#include "app/foundation/palette.h"
 #include "app/shell/table_columns.h"
 
 QFrame *IncomingList::build(ConnectionCenterUi &ui)
@@ -21,7 +22,7 @@ QFrame *IncomingList::build(ConnectionCenterUi &ui)
     auto *bc_hdr = new QHBoxLayout;
     auto *lbl_recent_title = new QLabel(QStringLiteral("Hızlı erişim"));
     lbl_recent_title->setStyleSheet(
-        QStringLiteral("color: #0F172A; font-size: 15px; font-weight: 700;"));
+        palette::qss("color: $text; font-size: 15px; font-weight: 700;"));
     bc_hdr->addWidget(lbl_recent_title);
     bc_hdr->addStretch(1);
     ui.btn_open_all_contacts = new QPushButton(QStringLiteral("Tümünü Gör"));
@@ -45,7 +46,7 @@ QWidget *IncomingList::_build_incoming(ConnectionCenterUi &ui)
     inc_v->setContentsMargins(0, 6, 0, 0);
     inc_v->setSpacing(6);
     auto *inc_hdr = new QLabel(QStringLiteral("Bu Bilgisayara Bağlı Olan Kullanıcılar:"));
-    inc_hdr->setStyleSheet(QStringLiteral("font-weight: 700; color: #0284C7; font-size: 12.5px;"));
+    inc_hdr->setStyleSheet(palette::qss("font-weight: 700; color: $info; font-size: 12.5px;"));
     inc_v->addWidget(inc_hdr);
     ui.tbl_incoming = new QTableWidget(0, 4);
     ui.tbl_incoming->setHorizontalHeaderLabels({QStringLiteral("Bağlanan ID"),

@@ -8,27 +8,12 @@
 #include <QVBoxLayout>
 
 #include "app/connect/connection_center_ui.h"
+#include "app/foundation/palette.h"
+#include "components/ui_components.h"
 
 namespace {
 
-const char *const TITLE_STYLE = "color: #475569; font-size: 12px; font-weight: 700;";
-
-QLabel *title_label(const QString &text)
-{
-    auto *label = new QLabel(text);
-    label->setStyleSheet(QString::fromLatin1(TITLE_STYLE));
-    return label;
-}
-
-QFrame *subtle_box(QVBoxLayout *&column, int top, int bottom, int spacing)
-{
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("SubtleBox"));
-    column = new QVBoxLayout(box);
-    column->setContentsMargins(14, top, 14, bottom);
-    column->setSpacing(spacing);
-    return box;
-}
+const char *const TITLE_STYLE = "color: $text_secondary; font-size: 12px; font-weight: 700;";
 
 } // namespace
 
@@ -44,8 +29,11 @@ void PasswordNameBoxes::_build_session_password_box(
     QVBoxLayout *l_vbox, ConnectionCenterUi &ui, const QString &session_password)
 {
     QVBoxLayout *pwd_v = nullptr;
-    ui.local_password_box = subtle_box(pwd_v, 10, 12, 6);
-    pwd_v->addWidget(title_label(QStringLiteral("Geçici Şifre")));
+    ui.local_password_box =
+        ui_components::make_card(ui_components::CardLook::Subtle, QMargins(14, 10, 14, 12), &pwd_v);
+    pwd_v->setSpacing(6);
+    pwd_v->addWidget(ui_components::make_label(
+        QStringLiteral("Geçici Şifre"), ui_components::StyleSheet(palette::qss(TITLE_STYLE))));
     auto *pwd_inp_row = new QHBoxLayout;
     pwd_inp_row->setSpacing(10);
     ui.inp_my_session_pwd = new QLineEdit(session_password);
@@ -54,9 +42,9 @@ void PasswordNameBoxes::_build_session_password_box(
     ui.inp_my_session_pwd->setMinimumHeight(40);
     ui.inp_my_session_pwd->setCursorPosition(0);
     ui.inp_my_session_pwd->setStyleSheet(
-        QStringLiteral("font-family: 'Roboto Mono', 'Consolas', monospace; font-size: 18px; "
-                       "font-weight: 700; color: #0284C7; background: #FFFFFF; "
-                       "border: 1px solid #CBD5E1; border-radius: 8px; padding: 4px 12px;"));
+        palette::qss("font-family: 'Roboto Mono', 'Consolas', monospace; font-size: 18px; "
+                     "font-weight: 700; color: $info; background: $surface; "
+                     "border: 1px solid $line_strong; border-radius: 8px; padding: 4px 12px;"));
     ui.inp_my_session_pwd->setToolTip(
         QStringLiteral("Tek seferlik bağlantılar için kullanılan geçici şifre"));
     ui.btn_regen_pwd = new QPushButton(QStringLiteral("Yenile"));
@@ -82,8 +70,11 @@ void PasswordNameBoxes::_build_name_box(
     QVBoxLayout *l_vbox, ConnectionCenterUi &ui, const QString &device_name)
 {
     QVBoxLayout *meta_v = nullptr;
-    QFrame *meta_box = subtle_box(meta_v, 10, 10, 6);
-    meta_v->addWidget(title_label(QStringLiteral("Bilgisayar Adı")));
+    QFrame *meta_box = ui_components::make_card(
+        ui_components::CardLook::Subtle, QMargins(14, 10, 14, 10), &meta_v);
+    meta_v->setSpacing(6);
+    meta_v->addWidget(ui_components::make_label(
+        QStringLiteral("Bilgisayar Adı"), ui_components::StyleSheet(palette::qss(TITLE_STYLE))));
     auto *my_name_row = new QHBoxLayout;
     my_name_row->setSpacing(12);
     ui.inp_my_device_name = new QLineEdit(device_name);
@@ -102,13 +93,14 @@ void PasswordNameBoxes::_build_name_box(
 void PasswordNameBoxes::_build_unattended_box(QVBoxLayout *l_vbox, ConnectionCenterUi &ui)
 {
     QVBoxLayout *ub_v = nullptr;
-    QFrame *unatt_box = subtle_box(ub_v, 8, 8, 8);
+    QFrame *unatt_box =
+        ui_components::make_card(ui_components::CardLook::Subtle, QMargins(14, 8, 14, 8), &ub_v);
+    ub_v->setSpacing(8);
     auto *ub_top = new QHBoxLayout;
     ub_top->setSpacing(12);
     auto *lbl_unatt = new QLabel(QStringLiteral("Sabit Şifre (Sürekli Erişim)"));
     lbl_unatt->setWordWrap(true);
-    lbl_unatt->setStyleSheet(
-        QStringLiteral("color: #15803D; font-size: 12.5px; font-weight: 700;"));
+    lbl_unatt->setStyleSheet(palette::qss("color: $accent; font-size: 12.5px; font-weight: 700;"));
     ub_top->addWidget(lbl_unatt, 1);
     ui.btn_toggle_unatt_panel = new QPushButton(QStringLiteral("Ayarla"));
     ui.btn_toggle_unatt_panel->setCheckable(true);

@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/directory/contact_endpoint.h"
-#include "app/startup/runtime_error_hook.h"
+#include "app/foundation/palette.h"
+#include "app/foundation/runtime_error_hook.h"
 #include "components/ui_components.h"
 
 using crypto_protocol::OrderedRecord;
@@ -64,8 +65,9 @@ void ContactEditorDialog::_build(const QStringList &groups, const OrderedRecord 
                        "Güvenlik gereği parola karşı (gözetimsiz) makinede oluşturulur ve buradan "
                        "bağlanmak istediğinizde size sorulur."));
     info_lbl->setWordWrap(true);
-    info_lbl->setStyleSheet(QStringLiteral("color: #15803D; background: #ECFDF5; border: 1px solid "
-                                           "#86EFAC; border-radius: 6px; padding: 8px;"));
+    info_lbl->setStyleSheet(
+        palette::qss("color: $accent; background: $accent_soft; border: 1px solid "
+                     "$accent_line; border-radius: 6px; padding: 8px;"));
     vbox->addWidget(info_lbl);
 
     auto *form = new QFormLayout;

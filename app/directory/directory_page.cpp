@@ -10,25 +10,17 @@
 #include "app/directory/directory_log.h"
 #include "app/directory/quick_access_cards.h"
 #include "app/directory/tcp_reachability_probe.h"
+#include "app/foundation/palette.h"
+#include "app/foundation/runtime_error_hook.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/table_columns.h"
-#include "app/startup/runtime_error_hook.h"
 #include "components/ui_components.h"
 
 Q_LOGGING_CATEGORY(lc_directory, "qv.directory")
 
 namespace {
-
-QPushButton *action_button(const QString &text, const char *object_name, const QString &tip)
-{
-    auto *b = new QPushButton(text);
-    if (object_name)
-        b->setObjectName(QString::fromLatin1(object_name));
-    b->setToolTip(tip);
-    return b;
-}
 
 /// A button's slot that ends at an error and leaves it to the handler-error log.
 template <typename Body> void on_click(QPushButton *button, const char *where, Body body)
@@ -76,30 +68,39 @@ void DirectoryPage::_build_tab_contacts_list()
     m_ui.lbl_list_title->setTextFormat(Qt::PlainText);
     m_ui.lbl_list_title->setWordWrap(true);
     m_ui.lbl_list_title->setStyleSheet(
-        QStringLiteral("color: #15803D; font-size: 15px; font-weight: 700;"));
+        palette::qss("color: $accent; font-size: 15px; font-weight: 700;"));
     tb_row1->addWidget(m_ui.lbl_list_title, 1);
-    m_ui.btn_scan_lan = action_button(QStringLiteral("LAN ve Durumları Yenile"), nullptr,
-        QStringLiteral("Yerel ağdaki ve kayıtlı listedeki bilgisayarların çevrimiçi durumunu "
-                       "kontrol et"));
+    m_ui.btn_scan_lan = ui_components::make_button(QStringLiteral("LAN ve Durumları Yenile"),
+        ui_components::Tooltip(
+            QStringLiteral("Yerel ağdaki ve kayıtlı listedeki bilgisayarların çevrimiçi durumunu "
+                           "kontrol et")));
     tb_row1->addWidget(m_ui.btn_scan_lan);
-    m_ui.btn_export = action_button(QStringLiteral("Rehberi Dışa Aktar"), nullptr,
-        QStringLiteral("Kayıtlı cihaz ve müşteri listesini bir JSON yedek dosyasına yaz"));
+    m_ui.btn_export = ui_components::make_button(QStringLiteral("Rehberi Dışa Aktar"),
+        ui_components::Tooltip(
+            QStringLiteral("Kayıtlı cihaz ve müşteri listesini bir JSON yedek dosyasına yaz")));
     tb_row1->addWidget(m_ui.btn_export);
 
     auto *tb_row2 = new ui_components::FlowLayout;
     tb_row2->setContentsMargins(0, 0, 0, 0);
-    m_ui.btn_add_dev = action_button(QStringLiteral("Yeni Cihaz Ekle"), "PrimaryBtn",
-        QStringLiteral("Uzaktan bağlanılacak yeni bir makineyi isimlendirerek Cihaz ve Müşteri "
-                       "Listenize ekleyin"));
-    m_ui.btn_rename_dev = action_button(QStringLiteral("Seçili Cihazı Düzenle"), "InfoBtn",
-        QStringLiteral("Seçili bilgisayara özel bir isim/takma ad verin veya grup/adres "
-                       "bilgilerini düzenleyin"));
+    m_ui.btn_add_dev = ui_components::make_button(QStringLiteral("Yeni Cihaz Ekle"),
+        ui_components::Tooltip(
+            QStringLiteral("Uzaktan bağlanılacak yeni bir makineyi isimlendirerek Cihaz ve Müşteri "
+                           "Listenize ekleyin")),
+        ui_components::ButtonLook::Primary);
+    m_ui.btn_rename_dev = ui_components::make_button(QStringLiteral("Seçili Cihazı Düzenle"),
+        ui_components::Tooltip(
+            QStringLiteral("Seçili bilgisayara özel bir isim/takma ad verin veya grup/adres "
+                           "bilgilerini düzenleyin")),
+        ui_components::ButtonLook::Info);
     m_ui.btn_connect_sel =
-        action_button(QStringLiteral("▸ Seçili Makineye Bağlan (Parola Sor)"), "PrimaryBtn",
-            QStringLiteral("Seçilen makinede oluşturduğunuz Gözetimsiz Erişim Parolasını sorarak "
-                           "şifreli bağlantı kurar"));
-    m_ui.btn_del_sel = action_button(QStringLiteral("Kaydı Sil"), "DangerBtn",
-        QStringLiteral("Seçili bilgisayarı listeden kaldır"));
+        ui_components::make_button(QStringLiteral("▸ Seçili Makineye Bağlan (Parola Sor)"),
+            ui_components::Tooltip(QStringLiteral(
+                "Seçilen makinede oluşturduğunuz Gözetimsiz Erişim Parolasını sorarak "
+                "şifreli bağlantı kurar")),
+            ui_components::ButtonLook::Primary);
+    m_ui.btn_del_sel = ui_components::make_button(QStringLiteral("Kaydı Sil"),
+        ui_components::Tooltip(QStringLiteral("Seçili bilgisayarı listeden kaldır")),
+        ui_components::ButtonLook::Danger);
     for (QPushButton *b :
         {m_ui.btn_add_dev, m_ui.btn_rename_dev, m_ui.btn_connect_sel, m_ui.btn_del_sel})
         tb_row2->addWidget(b);
@@ -167,12 +168,12 @@ void DirectoryPage::_refresh_contacts_tree()
 
 void DirectoryPage::_rebuild_quick_access()
 {
-    QBoxLayout *row = m_hub.quick_access_row();
+    QBoxLayout *row = m_quick_access_row;
     if (!row)
         return;
     QuickAccessCards::Actions actions;
     actions.connect = [this](const QString &target) {
-        m_hub.connect_form_target(target);
+        emit quick_connect_requested(target);
     };
     actions.add_machine = [this] {
         _show_add_contact_dialog();
@@ -225,16 +226,6 @@ void DirectoryPage::_on_probe_finished(quint64 batch)
 void DirectoryPage::first_fill()
 {
     _refresh_contacts_tree();
-}
-
-void DirectoryPage::on_contacts_changed()
-{
-    _refresh_contacts_tree();
-}
-
-void DirectoryPage::save_typed_target(const QString &target)
-{
-    _quick_save_target_to_list(target);
 }
 
 void DirectoryPage::on_session_added(RemoteSessionWidget *panel)

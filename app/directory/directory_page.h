@@ -1,7 +1,8 @@
 // DirectoryPage - page 1, the device and customer directory: saved machines by group with their
 // online state, the machines heard on the local network, and the actions on them (add, edit,
 // connect, delete, export). It also fills the connection centre's quick-access row, saves the
-// target typed there and takes over the names that peers confirm. GUI thread only.
+// target typed there and takes over the names that peers confirm. It connects through the
+// hub's launcher. GUI thread only.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include "components/crypto_protocol.h"
 
 class AppHub;
+class QBoxLayout;
 class ReachabilityProbe;
 struct ContactEndpoint;
 
@@ -38,6 +40,8 @@ public:
     DirectoryPage(AppHub &hub, Options options, QWidget *parent);
 
     const DirectoryUi &ui() const { return m_ui; }
+    /// The row the quick-access cards go into (the connection centre's); none: no cards.
+    void set_quick_access_row(QBoxLayout *row) { m_quick_access_row = row; }
 
     /// Rebuilds the tree and the quick-access cards from the vault and the LAN; the online
     /// column fills in afterwards, as the probes answer.
@@ -61,12 +65,13 @@ public:
     QWidget *page_widget() override { return this; }
     void first_fill() override;
     void on_session_added(RemoteSessionWidget *panel) override;
-    void on_contacts_changed() override;
-    void save_typed_target(const QString &target) override;
 
 signals:
     /// Every saved machine of the refresh has its online state.
     void online_states_known();
+    /// A quick-access card's "Hızlı Bağlan": the connection centre puts the target into its
+    /// form and connects as its button does.
+    void quick_connect_requested(const QString &target);
 
 private:
     void _build_tab_contacts_list();
@@ -84,6 +89,7 @@ private:
     Options m_options;
     DirectoryUi m_ui;
     ReachabilityProbe *m_probe = nullptr;
+    QBoxLayout *m_quick_access_row = nullptr;
     quint64 m_batch = 0;
     /// The rows of the current batch, by probe index; emptied as the batch ends.
     QVector<ContactsTree::Pending> m_pending;

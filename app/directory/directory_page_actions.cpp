@@ -10,6 +10,7 @@
 #include "app/directory/contact_endpoint.h"
 #include "app/directory/directory_export.h"
 #include "app/directory/directory_page.h"
+#include "app/launch/session_launcher.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/lan_service.h"
 #include "components/network_engine.h"
@@ -114,8 +115,9 @@ void DirectoryPage::_connect_selected_contact()
     const ContactEndpoint e = ContactEndpoint::of(*record, m_hub.bound_port());
     const QString name = record->text(QStringLiteral("name"));
     const QString machine_name = name.isEmpty() ? e.id : name;
-    const std::optional<ConnectPromptAnswer> answer =
-        m_hub.ask_connect_password(machine_name, e.by_id() ? e.id : QString(), e.shown_address());
+    SessionLauncher &launcher = m_hub.session_launcher();
+    const std::optional<ConnectPromptAnswer> answer = launcher.ask_connect_password(
+        machine_name, e.by_id() ? e.id : QString(), e.shown_address());
     if (!answer)
         return;
     if (!answer->machine_name.isEmpty() && answer->machine_name != machine_name) {
@@ -129,7 +131,7 @@ void DirectoryPage::_connect_selected_contact()
         }
         _refresh_contacts_tree();
     }
-    m_hub.start_remote_connection(e.target(), answer->password, answer->mode);
+    launcher.start_remote_connection(e.target(), answer->password, answer->mode);
 }
 
 void DirectoryPage::_quick_save_target_to_list(const QString &typed_target)

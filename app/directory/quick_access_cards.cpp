@@ -6,23 +6,15 @@
 #include <QPushButton>
 
 #include "app/directory/contact_endpoint.h"
-#include "app/startup/runtime_error_hook.h"
+#include "app/foundation/palette.h"
+#include "app/foundation/runtime_error_hook.h"
+#include "components/ui_components.h"
 
 using crypto_protocol::OrderedRecord;
 
 namespace {
 
 constexpr int MAX_CARDS = 3;
-
-/// Names and notes may come from other machines: never markup.
-QLabel *plain_label(const QString &text, const QString &style)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setStyleSheet(style);
-    return label;
-}
 
 void empty_row(QBoxLayout *row)
 {
@@ -52,11 +44,16 @@ QFrame *card(const OrderedRecord &r, int bound_port, const QuickAccessCards::Act
     h->setSpacing(12);
     auto *info_v = new QVBoxLayout;
     info_v->setSpacing(2);
-    info_v->addWidget(
-        plain_label(name, QStringLiteral("color: #0F172A; font-size: 13.5px; font-weight: 700;")));
-    info_v->addWidget(plain_label(where + QStringLiteral("  •  ") + os,
-        QStringLiteral("font-family: 'Roboto Mono', 'Consolas', monospace; color: #475569; "
-                       "font-size: 12px;")));
+    // Names and notes may come from other machines: never markup.
+    info_v->addWidget(ui_components::make_label(name,
+        ui_components::StyleSheet(
+            palette::qss("color: $text; font-size: 13.5px; font-weight: 700;")),
+        ui_components::PlainText | ui_components::WordWrap));
+    info_v->addWidget(ui_components::make_label(where + QStringLiteral("  •  ") + os,
+        ui_components::StyleSheet(palette::qss(
+            "font-family: 'Roboto Mono', 'Consolas', monospace; color: $text_secondary; "
+            "font-size: 12px;")),
+        ui_components::PlainText | ui_components::WordWrap));
     h->addLayout(info_v, 1);
     auto *btn_qc = new QPushButton(QStringLiteral("Hızlı Bağlan"));
     btn_qc->setObjectName(QStringLiteral("PrimaryBtn"));

@@ -51,17 +51,9 @@ void RemoteSessionWidget::_on_send_special_key(int idx)
     _send(type, record);
 }
 
-void RemoteSessionWidget::_on_toggle_side_drawer(bool checked)
-{
-    if (!m_ui.side_drawer)
-        return;
-    m_ui.side_drawer->setVisible(checked);
-    m_ui.screen_splitter->reflow();
-}
-
 void RemoteSessionWidget::_on_toggle_input(bool checked)
 {
-    m_ui.canvas->input_enabled = checked;
+    m_ui.canvas->set_input_enabled(checked);
 }
 
 void RemoteSessionWidget::_on_files_btn_clicked()

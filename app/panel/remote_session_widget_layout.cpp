@@ -1,51 +1,51 @@
-// The panel's outer layout, its toolbar and the screen area.
+// The panel's outer layout, its toolbar and the screen area with the drawer beside it.
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/foundation/palette.h"
 #include "app/panel/remote_session_widget.h"
+#include "app/panel/session_drawer.h"
+#include "app/panel/session_presentation.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "components/ui_components.h"
 
 using ui_components::ContentComboBox;
 
-QPushButton *RemoteSessionWidget::_make_button(
-    const QString &text, const QString &tooltip, const QString &object_name)
-{
-    auto *button = new QPushButton(text);
-    button->setToolTip(tooltip);
-    if (!object_name.isEmpty())
-        button->setObjectName(object_name);
-    return button;
-}
-
-void RemoteSessionWidget::_build_ui()
+void RemoteSessionWidget::_build_ui(const QString &local_name)
 {
     m_root_layout = new QVBoxLayout(this);
     m_root_layout->setContentsMargins(8, 8, 8, 8);
     m_root_layout->setSpacing(12);
 
     _build_toolbar();
+    _build_screen(local_name);
+    // What fullscreen hides and gives back; its buttons join the toolbar.
+    m_presentation = new SessionPresentation(*this, m_channel,
+        {m_root_layout, m_ui.toolbar, m_ui.screen_splitter, m_ui.canvas, m_drawer});
+    _build_toolbar_buttons();
+    // Placed once complete, toolbar first: the keyboard's Tab order runs along the toolbar,
+    // then into the screen area.
     m_root_layout->addWidget(m_ui.toolbar);
+    m_root_layout->addWidget(m_ui.screen_splitter, 1);
+}
 
+void RemoteSessionWidget::_build_screen(const QString &local_name)
+{
     m_ui.screen_splitter = new ui_components::ResponsiveSplitter(Qt::Horizontal);
     m_ui.canvas = new InteractiveRemoteCanvas;
-    m_ui.canvas->input_enabled = m_ui.chk_input->isChecked();
+    m_ui.canvas->set_input_enabled(m_ui.chk_input->isChecked());
     m_ui.screen_splitter->addWidget(m_ui.canvas);
 
-    _build_side_drawer();
-    m_ui.screen_splitter->addWidget(m_ui.side_drawer);
+    m_drawer = new SessionDrawer(m_channel, local_name);
+    m_ui.screen_splitter->addWidget(m_drawer);
     m_ui.screen_splitter->setChildrenCollapsible(false);
     m_ui.screen_splitter->setStretchFactor(0, 5);
     m_ui.screen_splitter->setStretchFactor(1, 1);
-    m_root_layout->addWidget(m_ui.screen_splitter, 1);
-
-    _build_fullscreen_bar();
-    m_ui.fullscreen_bar->hide();
-    m_ui.fullscreen_bar->installEventFilter(this);
-    m_ui.canvas->installEventFilter(this);
+    connect(m_drawer, &SessionDrawer::shown_changed, m_ui.screen_splitter,
+        &ui_components::ResponsiveSplitter::reflow);
 }
 
 void RemoteSessionWidget::_build_toolbar()
@@ -62,13 +62,12 @@ void RemoteSessionWidget::_build_toolbar()
 
     m_ui.lbl_stats = new QLabel(QStringLiteral("Bağlı | -- FPS"));
     m_ui.lbl_stats->setToolTip(QStringLiteral("Ekran çözünürlüğü ve saniyedeki kare hızı (FPS)"));
-    m_ui.lbl_stats->setStyleSheet(QStringLiteral(
-        "background-color: #ECFDF5; color: #15803D; border: 1px solid #86EFAC; "
+    m_ui.lbl_stats->setStyleSheet(palette::qss(
+        "background-color: $accent_soft; color: $accent; border: 1px solid $accent_line; "
         "border-radius: 6px; padding: 4px 10px; font-weight: 700; font-size: 12px;"));
     flow->addWidget(m_ui.lbl_stats);
 
     _build_toolbar_choices();
-    _build_toolbar_buttons();
 }
 
 // Every choice gets its items and initial state before its signal is connected, so building
@@ -126,46 +125,29 @@ void RemoteSessionWidget::_build_toolbar_buttons()
 {
     QLayout *flow = m_ui.toolbar->layout();
 
-    m_ui.btn_files = _make_button(QStringLiteral("Dosya"),
-        QStringLiteral("Bu uzak bilgisayar ile çift yönlü şifreli dosya transfer ekranını aç"),
-        QStringLiteral("InfoBtn"));
+    m_ui.btn_files = ui_components::make_button(QStringLiteral("Dosya"),
+        ui_components::Tooltip(
+            QStringLiteral("Bu uzak bilgisayar ile çift yönlü şifreli dosya transfer ekranını aç")),
+        ui_components::ButtonLook::Info);
     connect(
         m_ui.btn_files, &QPushButton::clicked, this, &RemoteSessionWidget::_on_files_btn_clicked);
     flow->addWidget(m_ui.btn_files);
 
-    m_ui.btn_screenshot = _make_button(QStringLiteral("Ekran Al"),
-        QStringLiteral("Uzak masaüstünün anlık görüntüsünü PNG olarak kaydet"), {});
+    m_ui.btn_screenshot = ui_components::make_button(QStringLiteral("Ekran Al"),
+        ui_components::Tooltip(
+            QStringLiteral("Uzak masaüstünün anlık görüntüsünü PNG olarak kaydet")));
     connect(m_ui.btn_screenshot, &QPushButton::clicked, this,
         &RemoteSessionWidget::_save_remote_screenshot);
     flow->addWidget(m_ui.btn_screenshot);
 
-    m_ui.btn_toggle_drawer = _make_button(QStringLiteral("Yan Panel"),
-        QStringLiteral("Sağdaki sohbet, sistem bilgisi ve sabit parola panelini göster veya gizle"),
-        {});
-    m_ui.btn_toggle_drawer->setCheckable(true);
-    m_ui.btn_toggle_drawer->setChecked(true);
-    connect(m_ui.btn_toggle_drawer, &QPushButton::toggled, this,
-        &RemoteSessionWidget::_on_toggle_side_drawer);
-    flow->addWidget(m_ui.btn_toggle_drawer);
+    flow->addWidget(m_drawer->ui().btn_toggle_drawer);
+    flow->addWidget(m_presentation->ui().btn_detach);
+    flow->addWidget(m_presentation->ui().btn_fullscreen);
 
-    m_ui.btn_detach = _make_button(QStringLiteral("Ayrı Pencere"),
-        QStringLiteral("Bu uzak masaüstü oturumunu bağımsız pencerede aç / ana pencereye geri al"),
-        {});
-    connect(
-        m_ui.btn_detach, &QPushButton::clicked, this, &RemoteSessionWidget::_toggle_detach_window);
-    flow->addWidget(m_ui.btn_detach);
-
-    m_ui.btn_fullscreen = _make_button(QStringLiteral("Tam Ekran"),
-        QStringLiteral(
-            "Uzak ekranı büyüt. Çıkış için üst kenara gelin veya Ctrl+Alt+Enter'a basın."),
-        {});
-    connect(
-        m_ui.btn_fullscreen, &QPushButton::clicked, this, &RemoteSessionWidget::_enter_fullscreen);
-    flow->addWidget(m_ui.btn_fullscreen);
-
-    m_ui.btn_disconnect = _make_button(QStringLiteral("Bağlantıyı Kes"),
-        QStringLiteral("Şifreli uzak masaüstü oturumunu güvenli şekilde kapat"),
-        QStringLiteral("DangerBtn"));
+    m_ui.btn_disconnect = ui_components::make_button(QStringLiteral("Bağlantıyı Kes"),
+        ui_components::Tooltip(
+            QStringLiteral("Şifreli uzak masaüstü oturumunu güvenli şekilde kapat")),
+        ui_components::ButtonLook::Danger);
     connect(m_ui.btn_disconnect, &QPushButton::clicked, this, &RemoteSessionWidget::close_session);
     flow->addWidget(m_ui.btn_disconnect);
 }

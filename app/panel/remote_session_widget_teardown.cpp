@@ -1,6 +1,6 @@
 // The one-shot end of a session, and releasing its receive thread.
-#include "app/panel/detached_session_window.h"
 #include "app/panel/remote_session_widget.h"
+#include "app/panel/session_presentation.h"
 #include "app/session/remote_client_worker.h"
 
 namespace {
@@ -25,12 +25,7 @@ void RemoteSessionWidget::_finish_session()
     if (m_session_finished)
         return;
     m_session_finished = true;
-    if (DetachedSessionWindow *window = m_detached_window) {
-        m_detached_window = nullptr;
-        // Taken out first, so the window's closeEvent finds no panel to dock again.
-        window->takeCentralWidget();
-        window->close();
-    }
+    m_presentation->close_window_for_teardown();
     emit session_closed(this);
     // Connect before reading isRunning: a thread that ends in between still triggers the
     // deletion through finished. The destructor waits for the thread either way.

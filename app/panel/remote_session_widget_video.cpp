@@ -1,4 +1,4 @@
-// Video settings, the peer's telemetry, the frame badge and the screenshot.
+// Video settings, the peer's system facts, the frame badge and the screenshot.
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -7,6 +7,7 @@
 
 #include "app/panel/panel_text.h"
 #include "app/panel/remote_session_widget.h"
+#include "app/panel/session_drawer.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "app/session/remote_client_worker.h"
 #include "app/session/session_messages.h"
@@ -42,33 +43,13 @@ QString encoder_display_name(const QString &id)
     return names.value(id);
 }
 
-QString telemetry_text(const QJsonObject &info)
-{
-    const auto text = [&info](const char *key) {
-        return display_text(info.value(QLatin1String(key)), QStringLiteral("-"));
-    };
-    const auto number = [&info](const char *key) {
-        return display_text(info.value(QLatin1String(key)), QStringLiteral("0"));
-    };
-    const QJsonArray ips = info.value(QLatin1String("local_ips")).toArray();
-    const QString ip =
-        ips.isEmpty() ? QStringLiteral("-") : display_text(ips.first(), QStringLiteral("-"));
-    return QStringLiteral("• Bilgisayar: ") + text("hostname") + QStringLiteral(" (")
-        + text("username") + QStringLiteral(")\n• İşletim Sistemi: ") + text("os_name")
-        + QStringLiteral(" (") + text("arch") + QStringLiteral(")\n• CPU Kullanımı: %")
-        + number("cpu_percent") + QStringLiteral(" | RAM: %") + number("ram_percent")
-        + QStringLiteral(" (") + number("ram_total_gb") + QStringLiteral(" GB)\n• Disk Doluluk: %")
-        + number("disk_percent") + QStringLiteral(" | Açık Süre: ") + text("uptime")
-        + QStringLiteral("\n• Yerel IP: ") + ip;
-}
-
 } // namespace
 
 void RemoteSessionWidget::_on_sys_info_ready(const QJsonObject &info)
 {
     m_video_encoder =
         encoder_display_name(display_text(info.value(QLatin1String("video_encoder"))));
-    m_ui.lbl_telemetry->setText(telemetry_text(info));
+    m_drawer->show_telemetry(info);
     _fill_monitors_once(info.value(QLatin1String("monitors")));
 }
 
@@ -98,9 +79,10 @@ void RemoteSessionWidget::_fill_monitors_once(const QJsonValue &monitors)
         m_ui.cmb_monitor->setCurrentIndex(m_ui.cmb_monitor->findData(streamed->index));
 }
 
-void RemoteSessionWidget::_on_frame_ready(const QImage &qimg, int orig_w, int orig_h, double fps)
+void RemoteSessionWidget::_on_frame_ready(
+    const QImage &qimg, int orig_w, int orig_h, double fps, const QRegion &changed)
 {
-    m_ui.canvas->update_frame(qimg, orig_w, orig_h);
+    m_ui.canvas->update_frame(qimg, orig_w, orig_h, changed);
     const QString suffix =
         m_video_encoder.isEmpty() ? QString() : QStringLiteral(" | ") + m_video_encoder;
     // QString::number ignores the locale, so the frame rate always has a full stop.
@@ -115,7 +97,8 @@ void RemoteSessionWidget::_save_remote_screenshot()
     // once, before the dialog, so frames that arrive meanwhile change nothing.
     const std::optional<QImage> image = m_worker ? m_worker->sent_picture() : std::nullopt;
     if (!image) {
-        _show_plain_box(QMessageBox::Information, QStringLiteral("Ekran Görüntüsü"),
+        ui_components::PlainTextBox::show(this, QMessageBox::Information,
+            QStringLiteral("Ekran Görüntüsü"),
             QStringLiteral("Henüz kaydedilecek uzak ekran karesi alınmadı."));
         return;
     }
@@ -130,12 +113,13 @@ void RemoteSessionWidget::_save_remote_screenshot()
     if (path.isEmpty())
         return;
     if (!image->save(path, "PNG")) {
-        _show_plain_box(QMessageBox::Warning, QStringLiteral("Kaydedilemedi"),
+        ui_components::PlainTextBox::show(this, QMessageBox::Warning,
+            QStringLiteral("Kaydedilemedi"),
             QStringLiteral("Uzak ekran görüntüsü kaydedilemedi:\n") + path
                 + QStringLiteral("\nKlasöre yazma izniniz olduğundan emin olun ya da başka bir "
                                  "konum seçin."));
         return;
     }
-    _show_plain_box(QMessageBox::Information, QStringLiteral("Kaydedildi"),
+    ui_components::PlainTextBox::show(this, QMessageBox::Information, QStringLiteral("Kaydedildi"),
         QStringLiteral("Uzak ekran görüntüsü kaydedildi:\n") + path);
 }

@@ -9,6 +9,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/foundation/palette.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/host_access_choice.h"
 #include "app/shell/host_service.h"
@@ -18,14 +19,6 @@
 namespace {
 
 constexpr int AUDIT_LINES = 120;
-
-QCheckBox *make_check(const QString &text, const QString &tooltip)
-{
-    auto *box = new QCheckBox(text);
-    box->setToolTip(tooltip);
-    box->setChecked(false);
-    return box;
-}
 
 } // namespace
 
@@ -59,7 +52,7 @@ QFrame *SecurityAuditPage::_build_policy_card()
 
     auto *lbl_sec = new QLabel(QStringLiteral("Gelen Bağlantı İzinleri ve Güvenlik Ayarları"));
     lbl_sec->setWordWrap(true);
-    lbl_sec->setStyleSheet(QStringLiteral("color: #15803D; font-weight: 700; font-size: 14px;"));
+    lbl_sec->setStyleSheet(palette::qss("color: $accent; font-weight: 700; font-size: 14px;"));
     tv->addWidget(lbl_sec, 0, 0, 1, 3);
 
     auto *access_field = new QWidget;
@@ -86,16 +79,20 @@ QFrame *SecurityAuditPage::_build_policy_card()
     access_layout->addWidget(m_ui.cmb_host_allowed_mode);
     tv->addWidget(access_field, 1, 0, 1, 3);
 
-    m_ui.chk_require_approval =
-        make_check(QStringLiteral("Geçici parola bağlantılarında kullanıcı onayı iste"),
+    m_ui.chk_require_approval = ui_components::make_check_box(
+        QStringLiteral("Geçici parola bağlantılarında kullanıcı onayı iste"),
+        ui_components::Tooltip(
             QStringLiteral("İşaretlenirse geçici oturum parolasıyla bağlanan kişiler için ekranda "
-                           "onay penceresi açılır"));
-    m_ui.chk_allow_remote_shell = make_check(QStringLiteral("Uzaktan komut çalıştırmaya izin ver"),
-        QStringLiteral("Güvenlik gereği varsayılan kapalıdır. İşaretlenirse bağlı yönetici uzaktan "
-                       "kabuk komutu çalıştırabilir."));
-    m_ui.chk_allow_unattended_setup = make_check(
+                           "onay penceresi açılır")));
+    m_ui.chk_allow_remote_shell =
+        ui_components::make_check_box(QStringLiteral("Uzaktan komut çalıştırmaya izin ver"),
+            ui_components::Tooltip(QStringLiteral(
+                "Güvenlik gereği varsayılan kapalıdır. İşaretlenirse bağlı yönetici uzaktan "
+                "kabuk komutu çalıştırabilir.")));
+    m_ui.chk_allow_unattended_setup = ui_components::make_check_box(
         QStringLiteral("Yöneticinin kalıcı erişim ayarlarını değiştirmesine izin ver"),
-        QStringLiteral("Varsayılan kapalıdır; yalnız tam kontrol oturumlarına ayrıca izin verir"));
+        ui_components::Tooltip(QStringLiteral(
+            "Varsayılan kapalıdır; yalnız tam kontrol oturumlarına ayrıca izin verir")));
     auto *policy_row = new QVBoxLayout;
     policy_row->setSpacing(12);
     policy_row->addWidget(m_ui.chk_require_approval);
@@ -123,7 +120,7 @@ QFrame *SecurityAuditPage::_build_audit_card()
     auto *hdr_row = new ui_components::FlowLayout;
     hdr_row->setContentsMargins(0, 0, 0, 0);
     auto *lbl_aud = new QLabel(QStringLiteral("Bağlantı Geçmişi ve Kayıtlar"));
-    lbl_aud->setStyleSheet(QStringLiteral("color: #0284C7; font-size: 15px; font-weight: 700;"));
+    lbl_aud->setStyleSheet(palette::qss("color: $info; font-size: 15px; font-weight: 700;"));
     hdr_row->addWidget(lbl_aud);
     m_ui.btn_ref_audit = new QPushButton(QStringLiteral("Kayıtları Yenile"));
     m_ui.btn_ref_audit->setToolTip(QStringLiteral("Güvenlik günlüklerini yenile"));
@@ -154,7 +151,7 @@ void SecurityAuditPage::_on_policy_widget_changed()
     choice.require_approval = m_ui.chk_require_approval->isChecked();
     choice.allow_remote_shell = m_ui.chk_allow_remote_shell->isChecked();
     choice.allow_unattended_setup = m_ui.chk_allow_unattended_setup->isChecked();
-    m_hub.apply_host_security_policy(choice);
+    emit host_security_policy_changed(choice);
 }
 
 void SecurityAuditPage::_refresh_audit_table()

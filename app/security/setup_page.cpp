@@ -13,53 +13,32 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "app/foundation/app_constants.h"
+#include "app/foundation/palette.h"
+#include "app/foundation/runtime_error_hook.h"
 #include "app/security/component_agent_tools.h"
 #include "app/security/package_form.h"
 #include "app/security/web_console_control.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/relay_service.h"
-#include "app/startup/app_constants.h"
-#include "app/startup/runtime_error_hook.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
+#include "components/ui_components.h"
 
 namespace {
 
 const char AUTOSTART_PREFIX[] = "● Sistem Başlangıç (Autostart) Durumu: ";
 
-QLabel *make_label(const QString &text, const QString &style)
-{
-    auto *label = new QLabel(text);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
-QPushButton *make_button(const QString &text, const char *object_name, const QString &tooltip)
-{
-    auto *button = new QPushButton(text);
-    button->setObjectName(QLatin1String(object_name));
-    button->setToolTip(tooltip);
-    return button;
-}
-
-QFrame *make_card(const char *object_name, QVBoxLayout **layout, const QMargins &margins)
-{
-    auto *card = new QFrame;
-    card->setObjectName(QLatin1String(object_name));
-    *layout = new QVBoxLayout(card);
-    (*layout)->setContentsMargins(margins);
-    return card;
-}
-
 // Both cards of the row: the same frame, margins and title style, in their own colour.
 QFrame *make_titled_card(QVBoxLayout **layout, const QString &title, const char *color)
 {
-    QFrame *card = make_card("CardFrame", layout, QMargins(20, 18, 20, 18));
+    QFrame *card =
+        ui_components::make_card(ui_components::CardLook::Card, QMargins(20, 18, 20, 18), layout);
     (*layout)->setSpacing(12);
-    (*layout)->addWidget(make_label(title,
-        QStringLiteral("color: %1; font-size: 16px; font-weight: 700;").arg(QLatin1String(color))));
+    (*layout)->addWidget(ui_components::make_label(title,
+        ui_components::StyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700;")
+                                      .arg(QLatin1String(color))),
+        ui_components::WordWrap | ui_components::PlainText));
     return card;
 }
 
@@ -102,12 +81,14 @@ void SetupPage::_build_tab_agent_builder()
 QFrame *SetupPage::_build_package_card()
 {
     QVBoxLayout *bv = nullptr;
-    QFrame *builder_card =
-        make_titled_card(&bv, QStringLiteral("Karşı bilgisayar için kurulum paketi"), "#15803D");
-    bv->addWidget(make_label(QStringLiteral("Karşı bilgisayarın kurulum paketini hazırlayın. "
-                                            "Kullanıcı oturumunda otomatik başlangıç ve "
-                                            "gözetimsiz erişimi ayrıca yapılandırın."),
-        QStringLiteral("color: #475569;")));
+    QFrame *builder_card = make_titled_card(
+        &bv, QStringLiteral("Karşı bilgisayar için kurulum paketi"), palette::ACCENT);
+    bv->addWidget(
+        ui_components::make_label(QStringLiteral("Karşı bilgisayarın kurulum paketini hazırlayın. "
+                                                 "Kullanıcı oturumunda otomatik başlangıç ve "
+                                                 "gözetimsiz erişimi ayrıca yapılandırın."),
+            ui_components::StyleSheet(palette::qss("color: $text_secondary;")),
+            ui_components::WordWrap | ui_components::PlainText));
 
     auto *b_form = new QFormLayout;
     b_form->setSpacing(10);
@@ -142,9 +123,11 @@ QFrame *SetupPage::_build_package_card()
     b_form->addRow(QStringLiteral("Anahtar Kilidi:"), m_ui.chk_pkg_lock_key);
     bv->addLayout(b_form);
 
-    m_ui.btn_build_pkg = make_button(QStringLiteral("Kurulum paketini oluştur"), "PrimaryBtn",
-        QStringLiteral("Windows (.bat), Linux (.sh) ve macOS (.command) kurucularını içeren "
-                       "hazır ZIP paketini üret"));
+    m_ui.btn_build_pkg = ui_components::make_button(QStringLiteral("Kurulum paketini oluştur"),
+        ui_components::Tooltip(
+            QStringLiteral("Windows (.bat), Linux (.sh) ve macOS (.command) kurucularını içeren "
+                           "hazır ZIP paketini üret")),
+        ui_components::ButtonLook::Primary);
     connect(m_ui.btn_build_pkg, &QPushButton::clicked, this,
         &SetupPage::_generate_remote_agent_package);
     bv->addWidget(m_ui.btn_build_pkg);
@@ -161,21 +144,26 @@ QFrame *SetupPage::_build_service_card()
 {
     QVBoxLayout *sv = nullptr;
     QFrame *service_card = make_titled_card(
-        &sv, QStringLiteral("Bu Bilgisayarda Otomatik Başlangıç Servisi"), "#0284C7");
-    m_ui.lbl_autostart_status = make_label(QString(),
-        QStringLiteral("background-color: #ECFDF5; color: #15803D; border: 1px solid #86EFAC; "
-                       "border-radius: 6px; padding: 10px; font-weight: 700;"));
+        &sv, QStringLiteral("Bu Bilgisayarda Otomatik Başlangıç Servisi"), palette::INFO);
+    m_ui.lbl_autostart_status = ui_components::make_label(QString(),
+        ui_components::StyleSheet(palette::qss(
+            "background-color: $accent_soft; color: $accent; border: 1px solid $accent_line; "
+            "border-radius: 6px; padding: 10px; font-weight: 700;")),
+        ui_components::WordWrap | ui_components::PlainText);
     _set_autostart_status(m_tools->check_local_autostart_status().second);
     sv->addWidget(m_ui.lbl_autostart_status);
     m_ui.btn_inst_srv =
-        make_button(QStringLiteral("✔ Sürekli Erişim Başlangıç Servisini Kur"), "PrimaryBtn",
-            QStringLiteral("Bilgisayar yeniden başladığında Quorvel ajanının otomatik çalışmasını "
-                           "sağlar"));
+        ui_components::make_button(QStringLiteral("✔ Sürekli Erişim Başlangıç Servisini Kur"),
+            ui_components::Tooltip(QStringLiteral(
+                "Bilgisayar yeniden başladığında Quorvel ajanının otomatik çalışmasını "
+                "sağlar")),
+            ui_components::ButtonLook::Primary);
     connect(
         m_ui.btn_inst_srv, &QPushButton::clicked, this, &SetupPage::_install_local_service_clicked);
     sv->addWidget(m_ui.btn_inst_srv);
-    m_ui.btn_uninst_srv = make_button(QStringLiteral("Başlangıç Servisini Kaldır"), "DangerBtn",
-        QStringLiteral("Otomatik başlangıç servisini devre dışı bırakır"));
+    m_ui.btn_uninst_srv = ui_components::make_button(QStringLiteral("Başlangıç Servisini Kaldır"),
+        ui_components::Tooltip(QStringLiteral("Otomatik başlangıç servisini devre dışı bırakır")),
+        ui_components::ButtonLook::Danger);
     connect(m_ui.btn_uninst_srv, &QPushButton::clicked, this,
         &SetupPage::_uninstall_local_service_clicked);
     sv->addWidget(m_ui.btn_uninst_srv);
@@ -189,19 +177,23 @@ QFrame *SetupPage::_build_web_console_card()
     QVBoxLayout *wv = nullptr;
     // Parented to the page but in no layout, and hidden: the console cannot be switched on
     // from here, while its controls live as long as the window.
-    m_ui.web_box = make_card("AccentCard", &wv, QMargins(14, 12, 14, 12));
+    m_ui.web_box =
+        ui_components::make_card(ui_components::CardLook::Accent, QMargins(14, 12, 14, 12), &wv);
     m_ui.web_box->setParent(this);
     const QString port = QString::number(m_hub.web_port());
     const QString web_url = QStringLiteral("http://127.0.0.1:") + port;
-    wv->addWidget(make_label(QStringLiteral("★ HTML5 Web Konsolu (İsteğe Bağlı)"),
-        QStringLiteral("color: #15803D; font-weight: 700; font-size: 14px;")));
-    m_ui.lbl_web_status = make_label(
+    wv->addWidget(ui_components::make_label(QStringLiteral("★ HTML5 Web Konsolu (İsteğe Bağlı)"),
+        ui_components::StyleSheet(
+            palette::qss("color: $accent; font-weight: 700; font-size: 14px;")),
+        ui_components::WordWrap | ui_components::PlainText));
+    m_ui.lbl_web_status = ui_components::make_label(
         QStringLiteral("Güvenlik gereği yerel HTML5 Web Konsolu varsayılan olarak kapalıdır.\n"
                        "Aşağıdaki kutucuğu işaretleyerek ")
             + web_url
             + QStringLiteral(" adresinde 256-bit oturum jetonlu Web Konsolunu "
                              "açabilirsiniz."),
-        QStringLiteral("color: #166534;"));
+        ui_components::StyleSheet(palette::qss("color: $accent_dark;")),
+        ui_components::WordWrap | ui_components::PlainText);
     wv->addWidget(m_ui.lbl_web_status);
     m_ui.chk_enable_web_gateway =
         new QCheckBox(QStringLiteral("Yerel HTML5 Web Konsolunu Etkinleştir (127.0.0.1:") + port
@@ -212,9 +204,11 @@ QFrame *SetupPage::_build_web_console_card()
                        "HTML5 Web Konsolunu başlatır"));
     wv->addWidget(m_ui.chk_enable_web_gateway);
     m_ui.btn_open_web =
-        make_button(QStringLiteral("▸ HTML5 Web Konsolunu Tarayıcıda Aç"), "InfoBtn",
-            QStringLiteral("Tarayıcı tabanlı uzak masaüstü konsolunu açar (kapalıysa önce otomatik "
-                           "etkinleştirir)"));
+        ui_components::make_button(QStringLiteral("▸ HTML5 Web Konsolunu Tarayıcıda Aç"),
+            ui_components::Tooltip(QStringLiteral(
+                "Tarayıcı tabanlı uzak masaüstü konsolunu açar (kapalıysa önce otomatik "
+                "etkinleştirir)")),
+            ui_components::ButtonLook::Info);
     wv->addWidget(m_ui.btn_open_web);
     // The control connects the box only after it is unticked, so building never switches.
     m_web_console = new WebConsoleControl(

@@ -6,10 +6,12 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QWheelEvent>
 
+#include "app/foundation/palette.h"
 #include "app/session/session_messages.h"
 #include "components/os_bridge.h"
 
@@ -66,11 +68,43 @@ InteractiveRemoteCanvas::InteractiveRemoteCanvas(QWidget *parent)
 
 void InteractiveRemoteCanvas::update_frame(const QImage &qimg, int orig_w, int orig_h)
 {
+    update_frame(qimg, orig_w, orig_h, QRegion(qimg.rect()));
+}
+
+void InteractiveRemoteCanvas::update_frame(
+    const QImage &qimg, int orig_w, int orig_h, const QRegion &changed)
+{
+    const bool same_size =
+        m_current_image && !qimg.isNull() && m_current_image->size() == qimg.size();
     m_current_image = qimg;
     m_remote_width = std::max(1, orig_w);
     m_remote_height = std::max(1, orig_h);
     setMinimumSize(_FIT_MINIMUM_SIZE);
-    update();
+    const QRect target = _target_rect(qimg.size());
+    // Only a picture shown 1:1 in the same place repaints just its changes; anything else is
+    // painted whole.
+    if (!same_size || target.size() != qimg.size()) {
+        update();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QRegion logical;
+    for (const QRect &r : changed) {
+        const QRect device = r.translated(target.topLeft());
+        logical += QRectF(
+            device.x() / ratio, device.y() / ratio, device.width() / ratio, device.height() / ratio)
+                       .toAlignedRect();
+    }
+    if (!logical.isEmpty())
+        update(logical);
+}
+
+QRect InteractiveRemoteCanvas::_target_rect(const QSize &image) const
+{
+    const QSize device = device_size();
+    const QSize fitted = image.isEmpty() ? QSize(0, 0) : image.scaled(device, Qt::KeepAspectRatio);
+    return {QPoint((device.width() - fitted.width()) / 2, (device.height() - fitted.height()) / 2),
+        fitted};
 }
 
 QSize InteractiveRemoteCanvas::sizeHint() const
@@ -123,15 +157,15 @@ void InteractiveRemoteCanvas::_publish_device_size()
     emit display_size_changed(size);
 }
 
-void InteractiveRemoteCanvas::paintEvent(QPaintEvent *)
+void InteractiveRemoteCanvas::paintEvent(QPaintEvent *event)
 {
     // A move inside the window can shift the widget's device pixels by one without a resize.
     _publish_device_size();
     QPainter painter(this);
-    const QColor background(QStringLiteral("#F8FAFC"));
+    const QColor background = QColor(QLatin1String(palette::SURFACE_SUBTLE));
     if (!m_current_image) {
         painter.fillRect(rect(), background);
-        painter.setPen(QColor(QStringLiteral("#475569")));
+        painter.setPen(QColor(QLatin1String(palette::TEXT_SECONDARY)));
         painter.setFont(QFont(QStringLiteral("Roboto"), 13, QFont::Bold));
         painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter | Qt::TextWordWrap,
             QStringLiteral("Uzak Masaüstü Ekranı Yükleniyor...\nLütfen Bekleyin..."));
@@ -144,11 +178,8 @@ void InteractiveRemoteCanvas::paintEvent(QPaintEvent *)
     const qreal ratio = devicePixelRatioF();
     const QSize device = device_size();
     const QImage &image = *m_current_image;
-    const QSize fitted =
-        image.isNull() ? QSize(0, 0) : image.size().scaled(device, Qt::KeepAspectRatio);
-    const QRect target(
-        QPoint((device.width() - fitted.width()) / 2, (device.height() - fitted.height()) / 2),
-        fitted);
+    const QRect target = image.isNull() ? _target_rect(QSize()) : _target_rect(image.size());
+    const QSize fitted = target.size();
     m_draw_rect = QRect(qRound(target.x() / ratio), qRound(target.y() / ratio),
         std::max(1, qRound(fitted.width() / ratio)), std::max(1, qRound(fitted.height() / ratio)));
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
@@ -159,7 +190,15 @@ void InteractiveRemoteCanvas::paintEvent(QPaintEvent *)
     if (image.isNull())
         return;
     if (fitted == image.size()) {
-        painter.drawImage(target.topLeft(), image);
+        // Only what needs painting is copied: after a frame, the parts it changed.
+        for (const QRect &r : event->region()) {
+            const QRect part =
+                QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio)
+                    .toAlignedRect()
+                & target;
+            if (!part.isEmpty())
+                painter.drawImage(part.topLeft(), image, part.translated(-target.topLeft()));
+        }
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -194,7 +233,7 @@ bool InteractiveRemoteCanvas::_forwarding() const
 {
     // Before the first frame the remote size is a guess: a click would land in a corner of
     // the remote desktop, and keys would go to whatever has the focus there.
-    return input_enabled && m_current_image.has_value();
+    return m_input_enabled && m_current_image.has_value();
 }
 
 void InteractiveRemoteCanvas::_emit_button(const QString &action, QMouseEvent *event)

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QWidget>
 
@@ -21,8 +22,12 @@ public:
 
     explicit InteractiveRemoteCanvas(QWidget *parent = nullptr);
 
-    /// Keeps the newest frame (shared, not copied) and the remote screen's full size.
+    /// Keeps the newest frame (shared, not copied) and the remote screen's full size, and
+    /// repaints all of it.
     void update_frame(const QImage &qimg, int orig_w, int orig_h);
+    /// The same for a frame that differs from the one before only in changed (picture
+    /// pixels): a picture shown 1:1 repaints only there.
+    void update_frame(const QImage &qimg, int orig_w, int orig_h, const QRegion &changed);
     QSize sizeHint() const override;
     /// The held frame, or no value before the first one. A null image still counts as a frame.
     std::optional<QImage> current_qimage() const;
@@ -35,8 +40,10 @@ public:
     void set_move_clock(SecondsClock clock);
 
     /// Whether mouse and keyboard use is forwarded; the panel's input switch sets it. Nothing
-    /// is forwarded before the first frame, whatever it says.
-    bool input_enabled = true;
+    /// is forwarded before the first frame, whatever it says. A change applies from the next
+    /// event on; nothing is queued meanwhile.
+    bool input_enabled() const { return m_input_enabled; }
+    void set_input_enabled(bool enabled) { m_input_enabled = enabled; }
 
 signals:
     void mouse_action(const QJsonObject &event);
@@ -58,8 +65,11 @@ protected:
 private:
     bool _forwarding() const;
     void _publish_device_size();
+    /// Where a picture of this size is drawn, in device pixels: fitted and centred.
+    QRect _target_rect(const QSize &image) const;
     void _emit_button(const QString &action, QMouseEvent *event);
 
+    bool m_input_enabled = true;
     std::optional<QImage> m_current_image;
     int m_remote_width = 1920;
     int m_remote_height = 1080;

@@ -7,7 +7,6 @@
 
 #include "app/session/bridge_frame_decoder.h"
 #include "app/session/session_messages.h"
-#include "app/startup/runtime_error_hook.h"
 
 using namespace crypto_protocol;
 namespace msg = session_messages;
@@ -30,9 +29,10 @@ double round_one_decimal(double value)
     return rounded;
 }
 
-// The queued frame owns its pixels and nothing points into the decoder: a picture for the
-// screen takes over the decoder's buffer (no copy), any other is copied. A picture whose buffer
-// does not hold width x height pixels is refused rather than read past.
+// The queued frame keeps its pixels alive: a picture for the screen shares the decoder's
+// buffer (no copy; read-only, so nothing can write into the decoder's bytes), any other is
+// copied. A picture whose buffer does not hold width x height pixels is refused rather than
+// read past.
 std::optional<QImage> to_qimage(os_bridge::DecodedImage &decoded)
 {
     const int w = decoded.width;
@@ -48,12 +48,23 @@ std::optional<QImage> to_qimage(os_bridge::DecodedImage &decoded)
         return QImage(bits, w, h, w * 3, QImage::Format_RGB888).copy();
     }
     auto *owner = new QByteArray(std::move(decoded.rgb));
+    // constData: data() would copy the bytes the decoder shares.
     return QImage(
-        reinterpret_cast<uchar *>(owner->data()), w, h, w * 4, QImage::Format_RGB32,
+        reinterpret_cast<const uchar *>(owner->constData()), w, h, w * 4, QImage::Format_RGB32,
         [](void *buffer) {
             delete static_cast<QByteArray *>(buffer);
         },
         owner);
+}
+
+// What the canvas repaints for a picture: the decoder's changes, or all of it.
+QRegion changed_region(const os_bridge::DecodedImage &decoded)
+{
+    if (!decoded.partial)
+        return QRegion(0, 0, decoded.width, decoded.height);
+    QRegion region;
+    region.setRects(decoded.changed.constData(), decoded.changed.size());
+    return region;
 }
 
 quint64 pack_size(const QSize &size)
@@ -114,30 +125,31 @@ void RemoteClientWorker::stop_session()
 
 void RemoteClientWorker::run()
 {
-    RuntimeErrorHook::guard(QStringLiteral("RemoteClientWorker::run"), [this] {
+    // The thread's one wall: any failure of the loop (a broken channel, a bad payload, a send
+    // that failed) ends the session with its text, and nothing leaves run(), where it would end
+    // the process.
+    try {
         _receive_loop();
-    });
+    } catch (const std::exception &e) {
+        _report_end(msg::CONNECTION_ENDED_PREFIX + QString::fromUtf8(e.what()));
+    } catch (...) {
+        _report_end(msg::CONNECTION_ENDED_PREFIX + QStringLiteral("bilinmeyen hata"));
+    }
     // Whatever ended the loop, the channel is left closed; close() never throws.
     m_channel->close();
 }
 
 void RemoteClientWorker::_receive_loop()
 {
-    try {
-        while (!m_channel->closed() && !isInterruptionRequested()) {
-            if (const std::optional<QString> reason = _dispatch(m_channel->recv_packet())) {
-                _report_end(*reason);
-                return;
-            }
+    while (!m_channel->closed() && !isInterruptionRequested()) {
+        if (const std::optional<QString> reason = _dispatch(m_channel->recv_packet())) {
+            _report_end(*reason);
+            return;
         }
-        // Closed under our feet: by a transfer that failed, by the channel itself, or by
-        // stop_session. Only the last one is the operator's own doing.
-        _report_end(msg::CONNECTION_ENDED_PREFIX + QStringLiteral("kanal kapatıldı"));
-    } catch (const std::exception &e) {
-        _report_end(msg::CONNECTION_ENDED_PREFIX + QString::fromUtf8(e.what()));
-    } catch (...) {
-        _report_end(msg::CONNECTION_ENDED_PREFIX + QStringLiteral("bilinmeyen hata"));
     }
+    // Closed under our feet: by a transfer that failed, by the channel itself, or by
+    // stop_session. Only the last one is the operator's own doing.
+    _report_end(msg::CONNECTION_ENDED_PREFIX + QStringLiteral("kanal kapatıldı"));
 }
 
 void RemoteClientWorker::_report_end(const QString &reason)
@@ -169,10 +181,11 @@ std::optional<QString> RemoteClientWorker::_dispatch(const Packet &packet)
         _on_chat(packet.payload);
         break;
     case MSG_FILE_RESP:
-        emit file_resp_ready(msg::parse_record(packet.payload));
+        _on_file_reply(packet.payload);
         break;
     case MSG_FILE_DATA:
-        emit file_data_ready(packet.payload);
+        // A chunk belongs to a running transfer only; one that no transfer takes is dropped.
+        m_transfers.route_chunk(packet.payload);
         break;
     case MSG_CMD_RESP:
         emit cmd_resp_ready(msg::parse_record(packet.payload));
@@ -211,6 +224,7 @@ void RemoteClientWorker::_on_video_frame(const QByteArray &payload)
         m_decoder->set_display_box(unpack_size(display_size));
     }
     std::optional<os_bridge::DecodedImage> decoded = m_decoder->decode_packet(payload);
+    const QRegion changed = decoded ? changed_region(*decoded) : QRegion();
     const std::optional<QImage> image = decoded ? to_qimage(*decoded) : std::nullopt;
     // A refused picture is a broken stream as well: ask for a fresh keyframe.
     if (m_decoder->needs_keyframe() || (decoded && !image)) {
@@ -225,7 +239,7 @@ void RemoteClientWorker::_on_video_frame(const QByteArray &payload)
         m_sent_picture.swap(sent);
     }
     _count_frame();
-    _offer_frame({*image, m_decoder->orig_width(), m_decoder->orig_height(),
+    _offer_frame({*image, changed, m_decoder->orig_width(), m_decoder->orig_height(),
         round_one_decimal(m_current_fps)});
 }
 
@@ -247,6 +261,11 @@ void RemoteClientWorker::_offer_frame(Frame frame)
     {
         QMutexLocker lock(&m_frame_mutex);
         if (m_frame_in_flight) {
+            // The canvas never sees the picture replaced here, so it repaints its changes too.
+            if (m_waiting_frame && m_waiting_frame->image.size() == frame.image.size())
+                frame.changed += m_waiting_frame->changed;
+            else if (m_waiting_frame)
+                frame.changed = QRegion(frame.image.rect());
             m_waiting_frame = std::move(frame);
             return;
         }
@@ -257,7 +276,7 @@ void RemoteClientWorker::_offer_frame(Frame frame)
 
 void RemoteClientWorker::_emit_frame(const Frame &frame)
 {
-    emit frame_ready(frame.image, frame.orig_w, frame.orig_h, frame.fps);
+    emit frame_ready(frame.image, frame.orig_w, frame.orig_h, frame.fps, frame.changed);
     // This object lives on the GUI thread, so the call is queued there behind the receivers'
     // copies of the frame: when it runs, they have taken it.
     QMetaObject::invokeMethod(
@@ -290,6 +309,15 @@ void RemoteClientWorker::_count_frame()
         m_fps_frames = 0;
         m_fps_ts = now;
     }
+}
+
+void RemoteClientWorker::_on_file_reply(const QByteArray &payload)
+{
+    // A transfer's replies take the same road as its chunks, so that they reach it in the
+    // order they came.
+    const msg::Record reply = msg::parse_record(payload);
+    if (!m_transfers.route_reply(reply))
+        emit file_resp_ready(reply);
 }
 
 void RemoteClientWorker::_on_chat(const QByteArray &payload)

@@ -1,5 +1,6 @@
-// RemoteClientWorker - the receive thread of one outgoing session: decodes screen frames and
-// hands every reply of the remote machine to the GUI thread as a queued signal.
+// RemoteClientWorker - the receive thread of one outgoing session: decodes screen frames, hands
+// the replies and chunks of running file transfers to them here, and every other reply of the
+// remote machine to the GUI thread as a queued signal.
 #pragma once
 
 #include <atomic>
@@ -9,10 +10,12 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QMutex>
+#include <QRegion>
 #include <QThread>
 
 #include "app/session/frame_decoder.h"
 #include "app/session/seconds_clock.h"
+#include "app/session/transfer_router.h"
 #include "components/crypto_protocol.h"
 
 class RemoteClientWorker : public QThread
@@ -33,23 +36,27 @@ public:
     /// The canvas's size in device pixels: pictures are fitted to it here, so the GUI thread
     /// only has to copy them to the screen. Any thread; takes effect from the next frame.
     void set_display_size(const QSize &device_pixels);
+    /// Where the session's running transfers take their replies and chunks, on this thread.
+    TransferRouter &transfer_router() { return m_transfers; }
     /// The picture last decoded, at the size the host sent it rather than fitted to the
     /// canvas; no value before the first. Converted now, on the calling thread (any thread),
     /// so the receive loop never pays for a full-size copy nobody asked for.
     std::optional<QImage> sent_picture() const;
 
 signals:
-    /// One decoded picture. At most one is on its way to the GUI thread at a time: a picture
-    /// decoded meanwhile waits, a newer one replaces it, and the one waiting is emitted (from
-    /// the GUI thread) once the GUI thread has taken the one before. A host that sends faster
-    /// than the panel paints costs one picture of memory, not a growing queue.
-    void frame_ready(const QImage &image, int orig_w, int orig_h, double fps);
+    /// One decoded picture, and the part of it that differs from the picture emitted before
+    /// (in picture pixels; all of it after a change of size). At most one is on its way to the
+    /// GUI thread at a time: a picture decoded meanwhile waits, a newer one replaces it (the
+    /// changes of both add up), and the one waiting is emitted (from the GUI thread) once the
+    /// GUI thread has taken the one before. A host that sends faster than the panel paints
+    /// costs one picture of memory, not a growing queue. Pictures for the screen share their
+    /// bytes with the decoder, which reuses them once every copy of the QImage is gone.
+    void frame_ready(const QImage &image, int orig_w, int orig_h, double fps,
+        const QRegion &changed = QRegion());
     void sys_info_ready(const QJsonObject &info);
     void chat_received(const QString &sender, const QString &text, const QString &time);
+    /// A file reply that no running transfer took (listings, folders made, refusals).
     void file_resp_ready(const QJsonObject &resp);
-    /// A MSG_FILE_DATA payload (a chunk of a running download), handed on as it came: the
-    /// receiver shares the bytes, nothing is copied.
-    void file_data_ready(const QByteArray &payload);
     void cmd_resp_ready(const QJsonObject &resp);
     void unattended_resp_ready(const QJsonObject &resp);
     void clipboard_received(const QString &text);
@@ -66,6 +73,7 @@ private:
     struct Frame
     {
         QImage image;
+        QRegion changed;
         int orig_w = 0;
         int orig_h = 0;
         double fps = 0;
@@ -75,12 +83,14 @@ private:
     void _offer_frame(Frame frame);
     void _emit_frame(const Frame &frame);
     void _on_frame_taken();
+    void _on_file_reply(const QByteArray &payload);
     void _on_chat(const QByteArray &payload);
     void _count_frame();
     void _report_end(const QString &reason);
 
     crypto_protocol::ChannelPtr m_channel;
     std::unique_ptr<FrameDecoder> m_decoder;
+    TransferRouter m_transfers;
     SecondsClock m_clock;
     int m_fps_frames = 0;
     double m_fps_ts = 0;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaType>
+#include <QRegion>
 #include <QTextCodec>
 
 #include "components/crypto_protocol.h"
@@ -70,6 +71,7 @@ void register_metatypes()
     std::call_once(once, [] {
         qRegisterMetaType<Record>("Record");
         qRegisterMetaType<QImage>("QImage");
+        qRegisterMetaType<QRegion>("QRegion");
     });
 }
 

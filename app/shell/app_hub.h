@@ -1,21 +1,18 @@
-// AppHub - the only thing a page knows of the main window: the long-lived services, the open
-// outgoing sessions and a few shell actions. The main window implements it; page tests pass
-// a fake. GUI thread only, except request_incoming_session_approval.
+// AppHub - the only thing a page knows of the main window: the long-lived services, the
+// launcher of outgoing sessions, the open sessions and a few shell actions. The main window
+// implements it; page tests pass a fake. Events between pages are no business of the hub: the
+// pages' own signals carry them, connected where the program is assembled. GUI thread only.
 #pragma once
-
-#include <optional>
-#include <utility>
 
 #include <QList>
 #include <QString>
 
-struct HostAccessChoice;
 class HostService;
 class LanService;
-class QBoxLayout;
 class QWidget;
 class RelayService;
 class RemoteSessionWidget;
+class SessionLauncher;
 class WebGatewayService;
 
 namespace crypto_protocol {
@@ -36,15 +33,6 @@ inline constexpr int PAGE_SETUP = 4;
 inline constexpr int PAGE_SECURITY = 5;
 inline constexpr int PAGE_COUNT = 6;
 
-/// What the connection centre's password prompt was answered with.
-struct ConnectPromptAnswer
-{
-    QString password;
-    /// The name given to the machine, trimmed; may be empty.
-    QString machine_name;
-    QString mode;
-};
-
 class AppHub
 {
 public:
@@ -56,6 +44,8 @@ public:
     virtual RelayService &relay_server() = 0;
     virtual HostService &host_server() = 0;
     virtual LanService &lan_discovery() = 0;
+    /// The road of every outgoing session, and its password prompt.
+    virtual SessionLauncher &session_launcher() = 0;
 
     /// The temporary password operators connect with.
     virtual QString session_password() const = 0;
@@ -90,34 +80,4 @@ public:
     virtual void set_header_id_text(const QString &text) = 0;
     /// Parent for message boxes and dialogs.
     virtual QWidget *dialog_parent() = 0;
-
-    /// The security page's incoming-access choices, applied to the host server by the
-    /// connection centre, which also records the change in the audit log.
-    virtual void apply_host_security_policy(const HostAccessChoice &choice) = 0;
-
-    // Routes between pages. The main window hands each to the page that owns it; a hub without
-    // that page does nothing.
-    /// Connection centre: the entry of every outgoing session.
-    virtual void start_remote_connection(const QString &, const QString &, const QString &) { }
-    /// Connection centre: puts the target into the connect form, then connects as the form's
-    /// button does (the typed password is used, a missing one is asked).
-    virtual void connect_form_target(const QString &) { }
-    /// Connection centre: asks for the far machine's unattended-access password, a name and the
-    /// mode in its prompt; no value when the operator cancels.
-    virtual std::optional<ConnectPromptAnswer> ask_connect_password(
-        const QString &, const QString &, const QString &)
-    {
-        return std::nullopt;
-    }
-    /// Connection centre: the quick-access row that the directory fills; null without it.
-    virtual QBoxLayout *quick_access_row() { return nullptr; }
-    /// Directory: saved machines, names or pins changed; the tree and the cards are redrawn.
-    virtual void contacts_changed() { }
-    /// Directory: saves the target typed into the connect form.
-    virtual void save_target_to_directory(const QString &) { }
-
-    /// Host-server thread: asks the local user through the GUI thread and waits, at most
-    /// APPROVAL_TIMEOUT_SECS; a time-out refuses. Returns (approved, mode).
-    virtual std::pair<bool, QString> request_incoming_session_approval(const QString &client_id,
-        const QString &client_name, const QString &peer_ip, const QString &mode) = 0;
 };

@@ -1,5 +1,8 @@
 #include "app/shell/engine_service_factory.h"
 
+#include <QSystemTrayIcon>
+
+#include "app/launch/connect_flow.h"
 #include "components/r17_remote_agent.h"
 
 namespace {
@@ -178,6 +181,16 @@ QString EngineServiceFactory::system_service_state()
 bool EngineServiceFactory::system_service_active()
 {
     return r17_remote_agent::system_service_active();
+}
+
+std::unique_ptr<SessionLauncher> EngineServiceFactory::make_launcher(AppHub &hub)
+{
+    return std::make_unique<ConnectFlow>(hub);
+}
+
+bool EngineServiceFactory::desktop_has_tray()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 std::unique_ptr<WebGatewayService> EngineServiceFactory::make_web_gateway(

@@ -20,6 +20,8 @@ public:
     std::unique_ptr<LanService> make_lan(const crypto_protocol::DeviceIdentity &identity) override;
     std::unique_ptr<WebGatewayService> make_web_gateway(
         HostService &host, int port, const QString &bind_host) override;
+    std::unique_ptr<SessionLauncher> make_launcher(AppHub &hub) override;
     QString system_service_state() override;
     bool system_service_active() override;
+    bool desktop_has_tray() override;
 };

@@ -10,7 +10,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/startup/app_constants.h"
+#include "app/foundation/app_constants.h"
+#include "app/foundation/palette.h"
 #include "components/ui_components.h"
 
 namespace {
@@ -29,13 +30,6 @@ const NavEntry NAV_ENTRIES[] = {
     {"Kurulum ve erişim", "Gözetimsiz erişim ve karşı taraf kurulum paketi"},
     {"Güvenlik ve kayıtlar", "Güvenlik izinleri, cihaz kimliği ve denetim kayıtları"},
 };
-
-QLabel *styled_label(const QString &text, const char *style)
-{
-    auto *label = new QLabel(text);
-    label->setStyleSheet(QString::fromUtf8(style));
-    return label;
-}
 
 constexpr int NAV_ENTRIES_COUNT = int(sizeof NAV_ENTRIES / sizeof NAV_ENTRIES[0]);
 
@@ -100,22 +94,26 @@ QWidget *PageFrame::_build_sidebar(QMainWindow *window, PageFrameUi &ui, const H
     sb_vbox->setSpacing(10);
 
     auto *brand_row = new QHBoxLayout;
-    brand_row->addWidget(styled_label(
-        QStringLiteral("Quorvel"), "color: #15803D; font-size: 26px; font-weight: 700;"));
+    brand_row->addWidget(ui_components::make_label(QStringLiteral("Quorvel"),
+        ui_components::StyleSheet(
+            palette::qss("color: $accent; font-size: 26px; font-weight: 700;"))));
     brand_row->addStretch(1);
-    brand_row->addWidget(styled_label(QStringLiteral("v") + APP_VERSION(),
-        "background-color: #ECFDF5; color: #15803D; border: 1px solid #86EFAC; "
-        "border-radius: 6px; padding: 2px 8px; font-size: 11px; font-weight: 700;"));
+    brand_row->addWidget(ui_components::make_label(QStringLiteral("v") + APP_VERSION(),
+        ui_components::StyleSheet(palette::qss(
+            "background-color: $accent_soft; color: $accent; border: 1px solid $accent_line; "
+            "border-radius: 6px; padding: 2px 8px; font-size: 11px; font-weight: 700;"))));
     sb_vbox->addLayout(brand_row);
 
-    QLabel *sub_brand = styled_label(QStringLiteral("Uzak erişim çalışma alanınız"),
-        "color: #64748B; font-size: 12px; font-weight: 600; margin-bottom: 4px;");
+    QLabel *sub_brand = ui_components::make_label(QStringLiteral("Uzak erişim çalışma alanınız"),
+        ui_components::StyleSheet(palette::qss(
+            "color: $text_muted; font-size: 12px; font-weight: 600; margin-bottom: 4px;")));
     sub_brand->setWordWrap(true);
     sb_vbox->addWidget(sub_brand);
 
-    ui.lbl_relay_pill = styled_label(QStringLiteral("● Bağlanıyor…"),
-        "background-color: #F8FAFC; color: #15803D; border: 1px solid #CBD5E1; "
-        "border-radius: 8px; padding: 6px 10px; font-size: 11.5px; font-weight: 700;");
+    ui.lbl_relay_pill = ui_components::make_label(QStringLiteral("● Bağlanıyor…"),
+        ui_components::StyleSheet(palette::qss(
+            "background-color: $surface_subtle; color: $accent; border: 1px solid $line_strong; "
+            "border-radius: 8px; padding: 6px 10px; font-size: 11.5px; font-weight: 700;")));
     // Relay details come from the network: never read as markup.
     ui.lbl_relay_pill->setTextFormat(Qt::PlainText);
     ui.lbl_relay_pill->setWordWrap(true);

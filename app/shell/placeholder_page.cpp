@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/foundation/palette.h"
 #include "app/shell/app_hub.h"
 #include "app/shell/page_frame.h"
 #include "app/shell/table_columns.h"
@@ -33,10 +34,10 @@ PlaceholderPage::PlaceholderPage(int index, QWidget *parent)
 void PlaceholderPage::_build_access_widgets(QVBoxLayout *column)
 {
     m_access.local_access_badge = new QLabel;
-    m_access.local_access_badge->setStyleSheet(
-        QStringLiteral("background-color: #ECFDF5; color: #15803D; border: 1px solid #86EFAC; "
-                       "border-radius: 6px; padding: 3px 10px; font-size: 12px; "
-                       "font-weight: 700;"));
+    m_access.local_access_badge->setStyleSheet(palette::qss(
+        "background-color: $accent_soft; color: $accent; border: 1px solid $accent_line; "
+        "border-radius: 6px; padding: 3px 10px; font-size: 12px; "
+        "font-weight: 700;"));
     column->addWidget(m_access.local_access_badge, 0, Qt::AlignLeft);
     m_access.local_access_help = new QLabel(
         QStringLiteral("Bağlanacak kişiyle cihaz ID’nizi ve geçici parolanızı paylaşın."));

@@ -17,7 +17,8 @@ public:
     PlaceholderPage(int index, QWidget *parent);
 
     QWidget *page_widget() override { return this; }
-    const LocalAccessUi *local_access() const override;
+    /// The access widgets the status tick writes: the connection centre's frame only.
+    const LocalAccessUi *local_access() const;
 
 private:
     void _build_access_widgets(QVBoxLayout *column);

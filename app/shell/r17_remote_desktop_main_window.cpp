@@ -10,10 +10,12 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 
+#include "app/foundation/app_constants.h"
+#include "app/foundation/global_light_stylesheet.h"
+#include "app/launch/session_launcher.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/remote_client_worker.h"
 #include "app/shell/engine_service_factory.h"
-#include "app/shell/host_access_choice.h"
 #include "app/shell/host_desktop_bridge.h"
 #include "app/shell/page_factory.h"
 #include "app/shell/page_navigator.h"
@@ -29,8 +31,6 @@
 #include "app/shell/status_ticker.h"
 #include "app/shell/table_columns.h"
 #include "app/shell/tray_controller.h"
-#include "app/startup/app_constants.h"
-#include "app/startup/global_light_stylesheet.h"
 
 R17RemoteDesktopMainWindow::R17RemoteDesktopMainWindow(
     std::unique_ptr<ServiceFactory> services, std::unique_ptr<PageFactory> pages)
@@ -38,17 +38,15 @@ R17RemoteDesktopMainWindow::R17RemoteDesktopMainWindow(
     , m_factory(services ? std::move(services) : std::make_unique<EngineServiceFactory>())
     , m_page_factory(std::move(pages))
 {
-    qRegisterMetaType<ApprovalHolderPtr>();
-    // Both are emitted on host-server threads; the automatic connection queues them here.
-    connect(this, &R17RemoteDesktopMainWindow::approval_requested, this,
-        &R17RemoteDesktopMainWindow::_show_incoming_approval_dialog);
+    // Emitted on host-server threads; the automatic connection queues it here.
     connect(this, &R17RemoteDesktopMainWindow::relay_status_changed, this,
         &R17RemoteDesktopMainWindow::_apply_relay_status);
     m_services = std::make_unique<ShellServices>(
         *m_factory, [this](const QString &status, const QString &detail) {
             emit relay_status_changed(status, detail);
         });
-    m_current_local_dir = QDir::homePath();
+    // Before the pages: a page may follow the launcher from its construction on.
+    m_launcher = m_factory->make_launcher(*this);
     _set_up_window();
     _build_main_ui();
     m_bridge = new HostDesktopBridge(host_server(), this);
@@ -63,7 +61,7 @@ R17RemoteDesktopMainWindow::R17RemoteDesktopMainWindow(
     m_fitter->setup_watcher();
     m_fitter->fit(true);
     m_ticker = new StatusTicker(*m_services, *m_factory, this);
-    m_ticker->set_widgets(m_pages.at(PAGE_CONNECT)->local_access(), m_frame.session_count_badge);
+    m_ticker->set_session_badge(m_frame.session_count_badge);
     m_ticker->set_outgoing_count([this] {
         return int(client_sessions().size());
     });
@@ -74,6 +72,7 @@ R17RemoteDesktopMainWindow::R17RemoteDesktopMainWindow(
     // A constructor that throws runs no destructor: the ticker's watcher must still stop while
     // the service factory it reads through exists.
     try {
+        _connect_pages();
         _first_fill();
     } catch (...) {
         shutdown_services();
@@ -95,7 +94,7 @@ void R17RemoteDesktopMainWindow::_set_up_window()
         QDir(BASE_DIR()).filePath(QStringLiteral("r17-remote-desktop_icon.png"));
     if (QFileInfo::exists(icon_path))
         setWindowIcon(QIcon(icon_path));
-    setStyleSheet(QString::fromUtf8(GLOBAL_LIGHT_STYLESHEET));
+    setStyleSheet(GLOBAL_LIGHT_STYLESHEET());
 }
 
 void R17RemoteDesktopMainWindow::_build_main_ui()
@@ -141,9 +140,6 @@ void R17RemoteDesktopMainWindow::_wire_sessions_page()
     connect(p, &SessionsPage::connect_requested, this, [this] {
         _switch_nav_page(PAGE_CONNECT);
     });
-    connect(p, &SessionsPage::loopback_test_requested, this, [this] {
-        m_pages.at(PAGE_CONNECT)->start_loopback_test();
-    });
     connect(p, &SessionsPage::session_count_changed, this, [this](int n) {
         m_tabs->setTabText(
             PAGE_SESSIONS, QStringLiteral("▸ Aktif Uzak Masaüstü Ekranları (%1)").arg(n));
@@ -160,6 +156,17 @@ void R17RemoteDesktopMainWindow::_wire_sessions_page()
         });
     });
     connect(p, &SessionsPage::status_message, this, &R17RemoteDesktopMainWindow::show_status);
+}
+
+void R17RemoteDesktopMainWindow::_connect_pages()
+{
+    if (m_page_factory) {
+        m_page_factory->connect_pages({*this, *m_sessions_page, *m_ticker});
+        return;
+    }
+    // The frames only: the connection centre's frame still carries the access widgets.
+    m_ticker->set_local_access(
+        static_cast<PlaceholderPage *>(m_pages.at(PAGE_CONNECT))->local_access());
 }
 
 void R17RemoteDesktopMainWindow::_first_fill()
@@ -209,6 +216,11 @@ HostService &R17RemoteDesktopMainWindow::host_server()
 LanService &R17RemoteDesktopMainWindow::lan_discovery()
 {
     return m_services->lan_discovery();
+}
+
+SessionLauncher &R17RemoteDesktopMainWindow::session_launcher()
+{
+    return *m_launcher;
 }
 
 QString R17RemoteDesktopMainWindow::session_password() const
@@ -313,13 +325,6 @@ void R17RemoteDesktopMainWindow::set_header_id_text(const QString &text)
 QWidget *R17RemoteDesktopMainWindow::dialog_parent()
 {
     return this;
-}
-
-void R17RemoteDesktopMainWindow::apply_host_security_policy(const HostAccessChoice &choice)
-{
-    // Page 0 owns the policy slot; the security page only holds the widgets.
-    if (ShellPage *centre = m_pages.value(PAGE_CONNECT))
-        centre->apply_host_security_policy(choice);
 }
 
 void R17RemoteDesktopMainWindow::_switch_nav_page(int index)

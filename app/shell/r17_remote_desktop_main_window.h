@@ -12,7 +12,6 @@
 #include <QVector>
 
 #include "app/shell/app_hub.h"
-#include "app/shell/approval_holder.h"
 #include "app/shell/page_frame.h"
 
 class HostDesktopBridge;
@@ -23,6 +22,7 @@ class QHeaderView;
 class QScreen;
 class ScreenFitter;
 class ServiceFactory;
+class SessionLauncher;
 class SessionsPage;
 class ShellPage;
 class ShellServices;
@@ -47,6 +47,7 @@ public:
     RelayService &relay_server() override;
     HostService &host_server() override;
     LanService &lan_discovery() override;
+    SessionLauncher &session_launcher() override;
     QString session_password() const override;
     void set_session_password(const QString &password) override;
     int bound_port() const override;
@@ -63,17 +64,6 @@ public:
     void apply_responsive_layout() override;
     void set_header_id_text(const QString &text) override;
     QWidget *dialog_parent() override;
-    void apply_host_security_policy(const HostAccessChoice &choice) override;
-    std::pair<bool, QString> request_incoming_session_approval(const QString &client_id,
-        const QString &client_name, const QString &peer_ip, const QString &mode) override;
-    void start_remote_connection(
-        const QString &target, const QString &password, const QString &mode) override;
-    void connect_form_target(const QString &target) override;
-    std::optional<ConnectPromptAnswer> ask_connect_password(
-        const QString &machine_name, const QString &device_id, const QString &endpoint) override;
-    QBoxLayout *quick_access_row() override;
-    void contacts_changed() override;
-    void save_target_to_directory(const QString &target) override;
 
     /// Keeps the window maximised on its screen.
     void _fit_to_current_screen(bool force_maximize = false);
@@ -98,9 +88,6 @@ public:
     TrayController *tray_controller() const { return m_tray; }
 
 signals:
-    /// Emitted on a host-server thread; the holder is answered on the GUI thread.
-    void approval_requested(const QString &client_id, const QString &client_text,
-        const QString &mode, const ApprovalHolderPtr &holder);
     /// Emitted on the host server's threads.
     void relay_status_changed(const QString &status, const QString &detail);
 
@@ -114,9 +101,8 @@ private:
     void _build_main_ui();
     QWidget *_build_page(int index);
     void _wire_sessions_page();
+    void _connect_pages();
     void _first_fill();
-    void _show_incoming_approval_dialog(const QString &client_id, const QString &client_text,
-        const QString &mode, const ApprovalHolderPtr &holder);
     void _on_host_chat(const QString &sender, const QString &text);
     void _bring_up(RemoteSessionWidget *panel);
     void _close_sessions() noexcept;
@@ -125,8 +111,7 @@ private:
     std::unique_ptr<ServiceFactory> m_factory;
     std::unique_ptr<PageFactory> m_page_factory;
     std::unique_ptr<ShellServices> m_services;
-    QString m_current_local_dir;
-    QString m_current_remote_dir;
+    std::unique_ptr<SessionLauncher> m_launcher;
     PageFrameUi m_frame;
     QVector<ShellPage *> m_pages;
     SessionsPage *m_sessions_page = nullptr;

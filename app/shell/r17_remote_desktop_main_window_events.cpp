@@ -1,6 +1,5 @@
 // The main window's events and its few cross-thread paths: close and tray, show and resize,
-// the incoming approval question, incoming chat, and the ordered shutdown.
-#include <chrono>
+// incoming chat, and the ordered shutdown.
 #include <exception>
 
 #include <QApplication>
@@ -11,6 +10,7 @@
 #include "app/panel/remote_session_widget.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/shell/screen_fitter.h"
+#include "app/shell/service_factory.h"
 #include "app/shell/sessions_page.h"
 #include "app/shell/shell_page.h"
 #include "app/shell/shell_services.h"
@@ -25,7 +25,7 @@ void R17RemoteDesktopMainWindow::closeEvent(QCloseEvent *event)
     if (!m_quitting && identity().unattended_enabled()) {
         // Unattended access stays served: the window goes, the application stays.
         QApplication::setQuitOnLastWindowClosed(false);
-        if (TrayController::tray_available_probe()) {
+        if (m_factory->desktop_has_tray()) {
             m_tray->ensure_tray();
             hide();
             m_tray->notify_hidden_once();
@@ -33,7 +33,12 @@ void R17RemoteDesktopMainWindow::closeEvent(QCloseEvent *event)
             // No tray to come back from: a minimised window stays reachable.
             showMinimized();
         }
-        event->ignore();
+        // The session manager closes every window before a logoff or shutdown: refusing
+        // would hold the whole session up, and the services stop when the session ends.
+        if (qApp->isSavingSession())
+            event->accept();
+        else
+            event->ignore();
         return;
     }
     shutdown_services();
@@ -99,29 +104,6 @@ void R17RemoteDesktopMainWindow::resizeEvent(QResizeEvent *event)
     QMainWindow::resizeEvent(event);
     if (m_frame.main_stack)
         _apply_responsive_layout();
-}
-
-std::pair<bool, QString> R17RemoteDesktopMainWindow::request_incoming_session_approval(
-    const QString &client_id, const QString &client_name, const QString &peer_ip,
-    const QString &mode)
-{
-    // Host-server thread. The holder is shared: a late answer after the time-out lands in it
-    // harmlessly.
-    const auto holder = std::make_shared<ApprovalHolder>();
-    emit approval_requested(client_id,
-        client_name + QStringLiteral(" (") + peer_ip + QStringLiteral(")"), mode, holder);
-    const bool approved =
-        holder->wait_for(std::chrono::seconds(crypto_protocol::APPROVAL_TIMEOUT_SECS));
-    // Settles a question nobody answered in time, so that it closes instead of offering a Yes
-    // that would admit nobody.
-    holder->answer(false);
-    return {approved, mode};
-}
-
-void R17RemoteDesktopMainWindow::_show_incoming_approval_dialog(const QString &client_id,
-    const QString &client_text, const QString &mode, const ApprovalHolderPtr &holder)
-{
-    m_pages.at(PAGE_CONNECT)->ask_incoming_approval(client_id, client_text, mode, holder);
 }
 
 void R17RemoteDesktopMainWindow::_on_host_chat(const QString &sender, const QString &text)

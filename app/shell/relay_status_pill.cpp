@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "app/foundation/palette.h"
 #include "components/network_engine.h"
 
 void RelayStatusPill::apply(QLabel *pill, const QString &status, const QString &detail)
@@ -13,24 +14,25 @@ void RelayStatusPill::apply(QLabel *pill, const QString &status, const QString &
     QString tooltip;
     if (status == QLatin1String("registered")) {
         text = QStringLiteral("● Röleye kayıtlı");
-        colour = QStringLiteral("#15803D");
+        colour = QLatin1String(palette::ACCENT);
         tooltip = QStringLiteral("Röle sunucusuna kayıtlısınız; ID ile bağlanılabilir.");
     } else if (status == QLatin1String("rejected")) {
         text = QStringLiteral("● Kayıt reddedildi: ") + detail;
-        colour = QStringLiteral("#B91C1C");
+        colour = QLatin1String(palette::DANGER_DARK);
         tooltip = QStringLiteral("Röle kaydı reddedildi (saat farkını kontrol edin).");
     } else if (status == QLatin1String("unreachable")) {
         text = QStringLiteral("● Röleye ulaşılamıyor");
-        colour = QStringLiteral("#B91C1C");
+        colour = QLatin1String(palette::DANGER_DARK);
         tooltip = QStringLiteral("Denenen: ") + detail;
     } else {
         text = QStringLiteral("● Bağlanıyor…");
-        colour = QStringLiteral("#B45309");
+        colour = QLatin1String(palette::WARN_DARK);
         tooltip = QStringLiteral("Röle sunucusuna bağlanılıyor.");
     }
     pill->setText(network_engine::clean_text(text, 80));
     pill->setToolTip(tooltip);
-    pill->setStyleSheet(QStringLiteral("background-color: #F8FAFC; color: ") + colour
-        + QStringLiteral("; border: 1px solid #CBD5E1; border-radius: 8px; padding: 6px 10px; "
-                         "font-size: 11.5px; font-weight: 700;"));
+    pill->setStyleSheet(palette::qss("background-color: $surface_subtle; color: %1; border: 1px "
+                                     "solid $line_strong; border-radius: 8px; padding: 6px 10px; "
+                                     "font-size: 11.5px; font-weight: 700;")
+                            .arg(colour));
 }

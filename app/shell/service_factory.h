@@ -1,5 +1,6 @@
-// ServiceFactory - makes the main window's long-lived services and answers the system
-// service's state. The real one uses the components; tests give recording fakes.
+// ServiceFactory - makes the main window's long-lived services, the launcher of outgoing
+// sessions among them, and answers the system service's state and whether there is a tray.
+// The real one uses the components; tests give recording fakes.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,9 @@
 #include "app/shell/web_gateway_service.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
+
+class AppHub;
+class SessionLauncher;
 
 class ServiceFactory
 {
@@ -34,9 +38,13 @@ public:
     /// crypto_protocol::SecurityError.
     virtual std::unique_ptr<WebGatewayService> make_web_gateway(
         HostService &host, int port, const QString &bind_host) = 0;
+    /// The road of the outgoing sessions; it reaches the services and the shell through hub.
+    virtual std::unique_ptr<SessionLauncher> make_launcher(AppHub &hub) = 0;
 
     /// Asked once on the GUI thread at start, then for every status tick on the status
     /// watcher's worker thread: both must be safe to call from there and may block briefly.
     virtual QString system_service_state() = 0;
     virtual bool system_service_active() = 0;
+    /// Whether the desktop offers a system tray to hide the window to. GUI thread.
+    virtual bool desktop_has_tray() = 0;
 };

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/foundation/palette.h"
 #include "app/panel/remote_session_widget.h"
 #include "components/crypto_protocol.h"
 #include "components/ui_components.h"
@@ -52,7 +53,7 @@ QFrame *SessionsPage::_build_empty_card()
                                            "görünecek."));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #475569; font-size: 14px;"));
+    text->setStyleSheet(palette::qss("color: $text_secondary; font-size: 14px;"));
     column->addWidget(text);
     m_ui.btn_connect = new QPushButton(QStringLiteral("Bir bilgisayara bağlan"));
     m_ui.btn_connect->setObjectName(QStringLiteral("PrimaryBtn"));

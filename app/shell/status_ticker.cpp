@@ -7,6 +7,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "app/foundation/palette.h"
 #include "app/shell/local_access_ui.h"
 #include "app/shell/service_factory.h"
 #include "app/shell/shell_services.h"
@@ -21,12 +22,6 @@ StatusTicker::StatusTicker(ShellServices &services, ServiceFactory &probe, QObje
 {
     m_timer->setInterval(TICK_MS);
     connect(m_timer, &QTimer::timeout, this, &StatusTicker::refresh);
-}
-
-void StatusTicker::set_widgets(const LocalAccessUi *access, QLabel *session_count_badge)
-{
-    m_access = access;
-    m_session_count_badge = session_count_badge;
 }
 
 void StatusTicker::start()
@@ -108,8 +103,8 @@ void StatusTicker::_show_access(const ServiceView &view)
     badge->setStyleSheet(
         QStringLiteral("background: %1; color: %2; border-radius: 6px; "
                        "padding: 4px 8px; font-size: 11px;")
-            .arg(view.ready ? QStringLiteral("#ECFDF5") : QStringLiteral("#F1F5F9"),
-                view.ready ? QStringLiteral("#15803D") : QStringLiteral("#64748B")));
+            .arg(QLatin1String(view.ready ? palette::ACCENT_SOFT : palette::SURFACE_HOVER),
+                QLatin1String(view.ready ? palette::ACCENT : palette::TEXT_MUTED)));
 }
 
 void StatusTicker::_fill_incoming(const QMap<QString, HostService::SessionInfo> &incoming)

@@ -27,8 +27,13 @@ public:
 
     StatusTicker(ShellServices &services, ServiceFactory &probe, QObject *parent);
 
-    /// The widgets written each tick; access may be null while no connection centre exists.
-    void set_widgets(const LocalAccessUi *access, QLabel *session_count_badge);
+    /// The connection centre's widgets written each tick; none while it does not exist.
+    void set_local_access(const LocalAccessUi *access) { m_access = access; }
+    /// The frame's count of sessions, written each tick.
+    void set_session_badge(QLabel *session_count_badge)
+    {
+        m_session_count_badge = session_count_badge;
+    }
     void set_outgoing_count(std::function<int()> count) { m_outgoing_count = std::move(count); }
     /// Starts the repeating timer.
     void start();

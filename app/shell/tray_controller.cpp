@@ -6,17 +6,6 @@
 
 #include "components/ui_components.h"
 
-namespace {
-
-bool desktop_has_tray()
-{
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
-
-} // namespace
-
-bool (*TrayController::tray_available_probe)() = &desktop_has_tray;
-
 TrayController::TrayController(QWidget *window)
     : QObject(window)
     , m_window(window)

@@ -15,9 +15,6 @@ class TrayController : public QObject
 public:
     explicit TrayController(QWidget *window);
 
-    /// Whether the desktop offers a system tray; tests replace it.
-    static bool (*tray_available_probe)();
-
     /// Creates and shows the icon once; it stays until hide_icon.
     void ensure_tray();
     /// The balloon telling that the application keeps running; once per run.

@@ -7,7 +7,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 
-#include "app/startup/app_constants.h"
+#include "app/foundation/app_constants.h"
 
 QStringList FontRegistrar::register_fonts(const QStringList &folders, const AddFont &add_font)
 {

@@ -5,7 +5,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "app/startup/app_constants.h"
+#include "app/foundation/app_constants.h"
 
 QStringList QtTranslation::folders()
 {

@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "app/startup/runtime_error_hook.h"
+#include "app/foundation/runtime_error_hook.h"
 
 QuorvelApplication::QuorvelApplication(int &argc, char **argv)
     : QApplication(argc, argv)

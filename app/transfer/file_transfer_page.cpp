@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/foundation/palette.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/remote_client_worker.h"
 #include "app/shell/app_hub.h"
@@ -23,22 +24,6 @@ namespace {
 QString no_session_text()
 {
     return QStringLiteral("Önce bir bilgisayara bağlanın.\nUzak klasörleriniz burada görünecek.");
-}
-
-QPushButton *make_button(const QString &text, const QString &tooltip, const QString &object_name)
-{
-    auto *btn = new QPushButton(text);
-    btn->setToolTip(tooltip);
-    if (!object_name.isEmpty())
-        btn->setObjectName(object_name);
-    return btn;
-}
-
-QLabel *make_title(const QString &text, const QString &color)
-{
-    auto *lbl = new QLabel(text);
-    lbl->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-weight: 700;").arg(color));
-    return lbl;
 }
 
 } // namespace
@@ -72,7 +57,7 @@ QFrame *FileTransferPage::_build_session_bar()
     auto *tb = new ui_components::FlowLayout(top_bar);
     tb->setContentsMargins(16, 16, 16, 16);
     auto *lbl_ft = new QLabel(QStringLiteral("Bağlı bilgisayar"));
-    lbl_ft->setStyleSheet(QStringLiteral("color: #15803D; font-weight: 700;"));
+    lbl_ft->setStyleSheet(palette::qss("color: $accent; font-weight: 700;"));
     tb->addWidget(lbl_ft);
     m_ui.cmb_file_session = new ui_components::ContentComboBox;
     m_ui.cmb_file_session->setToolTip(
@@ -80,8 +65,8 @@ QFrame *FileTransferPage::_build_session_bar()
     connect(m_ui.cmb_file_session, qOverload<int>(&QComboBox::currentIndexChanged), this,
         &FileTransferPage::_on_file_session_changed);
     tb->addWidget(m_ui.cmb_file_session);
-    m_ui.btn_refresh_both = make_button(QStringLiteral("Dizinleri Yenile"),
-        QStringLiteral("Yerel ve uzak klasör listelerini yenile"), {});
+    m_ui.btn_refresh_both = ui_components::make_button(QStringLiteral("Dizinleri Yenile"),
+        ui_components::Tooltip(QStringLiteral("Yerel ve uzak klasör listelerini yenile")));
     connect(m_ui.btn_refresh_both, &QPushButton::clicked, this,
         &FileTransferPage::_refresh_both_file_panes);
     tb->addWidget(m_ui.btn_refresh_both);
@@ -95,15 +80,17 @@ QFrame *FileTransferPage::_build_local_card()
     auto *lv = new QVBoxLayout(local_card);
     lv->setContentsMargins(14, 14, 14, 14);
     lv->setSpacing(8);
-    lv->addWidget(make_title(QStringLiteral("Bu bilgisayar"), QStringLiteral("#0284C7")));
+    lv->addWidget(ui_components::make_label(QStringLiteral("Bu bilgisayar"),
+        ui_components::StyleSheet(
+            palette::qss("color: $info; font-size: 14px; font-weight: 700;"))));
     auto *loc_nav = new QHBoxLayout;
     m_ui.inp_local_path = new QLineEdit(m_current_local_dir);
     connect(m_ui.inp_local_path, &QLineEdit::returnPressed, this, [this] {
         _refresh_local_files(m_ui.inp_local_path->text());
     });
     loc_nav->addWidget(m_ui.inp_local_path, 1);
-    m_ui.btn_loc_up = make_button(
-        QStringLiteral("Üst Klasör"), QStringLiteral("Yerel diskte bir üst klasöre çık"), {});
+    m_ui.btn_loc_up = ui_components::make_button(QStringLiteral("Üst Klasör"),
+        ui_components::Tooltip(QStringLiteral("Yerel diskte bir üst klasöre çık")));
     connect(m_ui.btn_loc_up, &QPushButton::clicked, this, &FileTransferPage::_local_dir_up);
     loc_nav->addWidget(m_ui.btn_loc_up);
     lv->addLayout(loc_nav);
@@ -115,13 +102,14 @@ QFrame *FileTransferPage::_build_local_card()
     m_ui.local_files_error = new QLabel;
     m_ui.local_files_error->setTextFormat(Qt::PlainText);
     m_ui.local_files_error->setWordWrap(true);
-    m_ui.local_files_error->setStyleSheet(QStringLiteral("color: #DC2626;"));
+    m_ui.local_files_error->setStyleSheet(palette::qss("color: $danger;"));
     m_ui.local_files_error->hide();
     lv->addWidget(m_ui.local_files_error);
-    m_ui.btn_file_upload = make_button(QStringLiteral("Seçili dosyayı gönder"),
-        QStringLiteral("Seçilen yerel dosyayı SHA-256 doğrulamalı ve AES-256-GCM şifreli olarak "
-                       "karşı bilgisayara yükle"),
-        QStringLiteral("PrimaryBtn"));
+    m_ui.btn_file_upload = ui_components::make_button(QStringLiteral("Seçili dosyayı gönder"),
+        ui_components::Tooltip(QStringLiteral(
+            "Seçilen yerel dosyayı SHA-256 doğrulamalı ve AES-256-GCM şifreli olarak "
+            "karşı bilgisayara yükle")),
+        ui_components::ButtonLook::Primary);
     connect(m_ui.btn_file_upload, &QPushButton::clicked, this,
         &FileTransferPage::_upload_selected_local_file);
     lv->addWidget(m_ui.btn_file_upload);
@@ -135,7 +123,9 @@ QFrame *FileTransferPage::_build_remote_card()
     auto *rv = new QVBoxLayout(remote_card);
     rv->setContentsMargins(14, 14, 14, 14);
     rv->setSpacing(8);
-    rv->addWidget(make_title(QStringLiteral("Karşı bilgisayar"), QStringLiteral("#15803D")));
+    rv->addWidget(ui_components::make_label(QStringLiteral("Karşı bilgisayar"),
+        ui_components::StyleSheet(
+            palette::qss("color: $accent; font-size: 14px; font-weight: 700;"))));
     auto *rem_nav = new QHBoxLayout;
     m_ui.inp_remote_path = new QLineEdit;
     m_ui.inp_remote_path->setPlaceholderText(
@@ -144,8 +134,8 @@ QFrame *FileTransferPage::_build_remote_card()
         _request_remote_dir_list(m_ui.inp_remote_path->text());
     });
     rem_nav->addWidget(m_ui.inp_remote_path, 1);
-    m_ui.btn_rem_up = make_button(
-        QStringLiteral("Üst Klasör"), QStringLiteral("Karşı bilgisayarda bir üst klasöre çık"), {});
+    m_ui.btn_rem_up = ui_components::make_button(QStringLiteral("Üst Klasör"),
+        ui_components::Tooltip(QStringLiteral("Karşı bilgisayarda bir üst klasöre çık")));
     connect(m_ui.btn_rem_up, &QPushButton::clicked, this, &FileTransferPage::_remote_dir_up);
     rem_nav->addWidget(m_ui.btn_rem_up);
     rv->addLayout(rem_nav);
@@ -156,18 +146,19 @@ QFrame *FileTransferPage::_build_remote_card()
     m_ui.remote_files_empty = new QLabel(no_session_text());
     m_ui.remote_files_empty->setAlignment(Qt::AlignCenter);
     m_ui.remote_files_empty->setWordWrap(true);
-    m_ui.remote_files_empty->setStyleSheet(QStringLiteral("color: #64748B; padding: 24px;"));
+    m_ui.remote_files_empty->setStyleSheet(palette::qss("color: $text_muted; padding: 24px;"));
     rv->addWidget(m_ui.remote_files_empty, 1);
     auto *rem_btns = new ui_components::FlowLayout;
     rem_btns->setContentsMargins(0, 0, 0, 0);
-    m_ui.btn_file_download = make_button(QStringLiteral("Seçili dosyayı indir"),
-        QStringLiteral("Karşı bilgisayarda seçilen dosyayı yerel klasöre şifreli olarak indir"),
-        QStringLiteral("InfoBtn"));
+    m_ui.btn_file_download = ui_components::make_button(QStringLiteral("Seçili dosyayı indir"),
+        ui_components::Tooltip(QStringLiteral(
+            "Karşı bilgisayarda seçilen dosyayı yerel klasöre şifreli olarak indir")),
+        ui_components::ButtonLook::Info);
     connect(m_ui.btn_file_download, &QPushButton::clicked, this,
         &FileTransferPage::_download_selected_remote_file);
     rem_btns->addWidget(m_ui.btn_file_download);
-    m_ui.btn_remote_mkdir = make_button(QStringLiteral("Yeni Klasör"),
-        QStringLiteral("Karşı bilgisayarda yeni klasör oluştur"), {});
+    m_ui.btn_remote_mkdir = ui_components::make_button(QStringLiteral("Yeni Klasör"),
+        ui_components::Tooltip(QStringLiteral("Karşı bilgisayarda yeni klasör oluştur")));
     connect(m_ui.btn_remote_mkdir, &QPushButton::clicked, this, &FileTransferPage::_mkdir_remote);
     rem_btns->addWidget(m_ui.btn_remote_mkdir);
     rv->addLayout(rem_btns);
@@ -201,14 +192,6 @@ void FileTransferPage::on_session_added(RemoteSessionWidget *panel)
         [this, guard](const QJsonObject &resp) {
             if (guard)
                 _on_remote_file_response(resp, guard);
-        },
-        Qt::QueuedConnection);
-    // Queued from the same thread as the replies, so chunks and replies keep their order.
-    connect(
-        panel->worker(), &RemoteClientWorker::file_data_ready, this,
-        [this, guard](const QByteArray &payload) {
-            if (guard)
-                _on_remote_file_data(payload, guard);
         },
         Qt::QueuedConnection);
 }

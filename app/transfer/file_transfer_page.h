@@ -65,7 +65,6 @@ public:
     void _on_remote_file_dblclick(int row, int col);
     void _mkdir_remote();
     void _on_remote_file_response(const QJsonObject &resp, RemoteSessionWidget *session);
-    void _on_remote_file_data(const QByteArray &payload, RemoteSessionWidget *session);
 
     // Transfers
     void _upload_selected_local_file();

@@ -11,7 +11,6 @@
 #include "app/session/session_messages.h"
 #include "app/transfer/directory_rows.h"
 #include "app/transfer/file_transfer_page.h"
-#include "app/transfer/file_transfer_worker.h"
 #include "components/crypto_protocol.h"
 #include "components/os_bridge.h"
 
@@ -137,12 +136,10 @@ void FileTransferPage::_mkdir_remote()
 void FileTransferPage::_on_remote_file_response(
     const QJsonObject &resp, RemoteSessionWidget *session)
 {
+    // A running transfer's replies were taken by it on the receive thread; one of a transfer
+    // that has ended finds nothing to do here.
     if (!_is_open(session))
         return;
-    if (FileTransferWorker *worker = m_file_transfers.value(session)) {
-        if (worker->transfer()->accept_response(resp))
-            return;
-    }
     const QString op = resp.value(QStringLiteral("op")).toString();
     if (is_transfer_op(op) || session != _active_file_session() || !_has_file_rights(session))
         return;
@@ -150,15 +147,6 @@ void FileTransferPage::_on_remote_file_response(
         _show_remote_listing(session, resp);
     else if (op == QLatin1String("mkdir") || op == QLatin1String("delete"))
         _request_remote_dir_list();
-}
-
-// Raw chunks belong to a running transfer only; one of no transfer of this session is dropped.
-void FileTransferPage::_on_remote_file_data(const QByteArray &payload, RemoteSessionWidget *session)
-{
-    if (!_is_open(session))
-        return;
-    if (FileTransferWorker *worker = m_file_transfers.value(session))
-        worker->transfer()->accept_data(payload);
 }
 
 void FileTransferPage::_show_remote_listing(RemoteSessionWidget *session, const QJsonObject &resp)

@@ -3,6 +3,7 @@
 #include <QTableWidget>
 
 #include "app/panel/remote_session_widget.h"
+#include "app/session/remote_client_worker.h"
 #include "app/shell/app_hub.h"
 #include "app/transfer/file_transfer_page.h"
 #include "app/transfer/file_transfer_worker.h"
@@ -99,7 +100,8 @@ void FileTransferPage::_start_file_transfer(
             QStringLiteral("Bu bağlantıda bir dosya aktarımı zaten devam ediyor."));
         return;
     }
-    auto *worker = new FileTransferWorker(std::move(transfer));
+    auto *worker =
+        new FileTransferWorker(std::move(transfer), session->worker()->transfer_router());
     // Listed before the thread starts, so that a second request and the replies see it at once.
     m_file_transfers.insert(session, worker);
     m_workers.append(worker);

@@ -16,11 +16,20 @@ QJsonObject failure(const QString &operation, const QString &error)
 } // namespace
 
 FileTransferWorker::FileTransferWorker(
-    std::shared_ptr<file_transfer::AcknowledgedTransfer> transfer, QObject *parent)
+    std::shared_ptr<file_transfer::AcknowledgedTransfer> transfer, TransferRouter &router,
+    QObject *parent)
     : QThread(parent)
     , m_transfer(std::move(transfer))
 {
     setObjectName(QStringLiteral("qv-transfer"));
+    // The transfer takes only what carries its own id; the rest goes on to the file page.
+    file_transfer::AcknowledgedTransfer *t = m_transfer.get();
+    m_route = router.add({[t](const QJsonObject &reply) {
+                              return t->accept_response(reply);
+                          },
+        [t](const QByteArray &chunk) {
+            return t->accept_data(chunk);
+        }});
 }
 
 void FileTransferWorker::run()

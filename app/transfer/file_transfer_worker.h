@@ -1,4 +1,5 @@
-// FileTransferWorker - runs one file transfer on its own thread and reports its outcome.
+// FileTransferWorker - runs one file transfer on its own thread and reports its outcome. While
+// it exists, the session's receive thread hands the transfer its replies and chunks.
 #pragma once
 
 #include <memory>
@@ -6,14 +7,16 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include "app/session/transfer_router.h"
 #include "components/file_transfer.h"
 
 class FileTransferWorker : public QThread
 {
     Q_OBJECT
 public:
-    explicit FileTransferWorker(
-        std::shared_ptr<file_transfer::AcknowledgedTransfer> transfer, QObject *parent = nullptr);
+    /// Registers the transfer with the session's router before anything is sent for it.
+    FileTransferWorker(std::shared_ptr<file_transfer::AcknowledgedTransfer> transfer,
+        TransferRouter &router, QObject *parent = nullptr);
 
     const std::shared_ptr<file_transfer::AcknowledgedTransfer> &transfer() const
     {
@@ -29,4 +32,5 @@ protected:
 
 private:
     std::shared_ptr<file_transfer::AcknowledgedTransfer> m_transfer;
+    TransferRouter::Registration m_route;
 };

@@ -21,7 +21,7 @@
 #include "app/directory/contacts_tree.h"
 #include "app/directory/directory_page.h"
 #include "bench/lib/bench_stats.h"
-#include "tests/app/connect/connect_hub_fixture.h"
+#include "tests/support/fake_hub.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ constexpr int ANSWERING = 100;
 constexpr int SILENT = 100;
 constexpr int ROUNDS = 10;
 
-class BenchHub : public ConnectHubFixture
+class BenchHub : public FakeHub
 {
 public:
     BenchHub()
@@ -37,7 +37,6 @@ public:
     {
     }
     int bound_port() const override { return 1; }
-    QBoxLayout *quick_access_row() override { return row; }
 
     QWidget row_owner;
     QHBoxLayout *row;
@@ -92,6 +91,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < SILENT; ++i)
         hub.vault().add_or_update_contact(machine(ANSWERING + i, silent));
     DirectoryPage page(hub);
+    page.set_quick_access_row(hub.row);
 
     std::vector<double> usable, complete, stall;
     int online = 0;

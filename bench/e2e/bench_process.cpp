@@ -21,4 +21,15 @@ double cpu_seconds(const QString &pid)
     return double(rest[11].toLongLong() + rest[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+double rss_mb(const QString &pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid.isEmpty() || pid == QLatin1String("0") || !f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
 } // namespace bench_process

@@ -4,8 +4,8 @@
 // person would. A child process of this program then reads the scene's frame counter from this
 // machine's X screen, so every figure includes decoding and painting: frames per second shown,
 // latency from "visible on the host's screen" to "visible here" (one clock: CLOCK_MONOTONIC of
-// this computer), bandwidth, CPU of both programs and this program's memory. Prints figures and
-// one JSON line.
+// this computer), bandwidth, CPU of both programs (in all and per frame shown) and the memory
+// of both, beside the computer's load. Prints figures and one JSON line.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include "app/panel/remote_session_widget.h"
+#include "app/panel/session_presentation.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
@@ -45,15 +46,11 @@ QString option(const QStringList &args, const char *name, const QString &fallbac
     return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : fallback;
 }
 
-double rss_mb()
+// The computer's load over the last minute, printed beside the figures it affects.
+double load_average()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
-    return 0;
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : 0.0;
 }
 
 // Bytes received on this machine's link to the host (the veth pair, else loopback).
@@ -151,7 +148,7 @@ int run_session(const QStringList &args)
     InteractiveRemoteCanvas &canvas = *panel->ui().canvas;
     auto *presets = panel->ui().cmb_quality;
     presets->setCurrentIndex(presets->findText(run.preset));
-    QTest::mouseClick(panel->ui().btn_fullscreen, Qt::LeftButton);
+    QTest::mouseClick(panel->presentation().ui().btn_fullscreen, Qt::LeftButton);
     // These displays run no window manager, which is what would make the window cover the
     // screen; the benchmark does its part.
     QTest::qWait(200);
@@ -187,27 +184,35 @@ int run_session(const QStringList &args)
         std::chrono::seconds(run.seconds + 20));
     const double op_cpu =
         (bench_process::cpu_seconds(QStringLiteral("self")) - cpu0) / run.seconds * 100;
+    const double load = load_average();
     const double host_cpu = (bench_process::cpu_seconds(run.host_pid) - host0) / run.seconds * 100;
     const double mbit = double(received_bytes() - bytes0) * 8 / run.seconds / 1e6;
-    const double rss = rss_mb();
+    const double rss = bench_process::rss_mb(QStringLiteral("self"));
+    const double host_rss = bench_process::rss_mb(run.host_pid);
     const QJsonObject read = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     const double fps = read.value(QLatin1String("shown")).toDouble() / run.seconds;
     const QSize shown = canvas.current_qimage().value_or(QImage()).size();
+    // CPU per frame shown: a percent of one core is 10 ms of CPU in each second.
+    const double host_ms = fps > 0 ? host_cpu * 10 / fps : 0.0;
+    const double op_ms = fps > 0 ? op_cpu * 10 / fps : 0.0;
     std::printf("%-8s %-13s shown %dx%d on %dx%d | %.1f fps | screen-to-screen p50 %.1f ms p95 "
-                "%.1f ms (%d read) | %.2f Mbit/s | host CPU %.0f %% | operator CPU %.0f %% "
-                "(%.1f ms/frame) | operator RSS %.0f MB\n",
+                "%.1f ms (%d read) | %.2f Mbit/s | host CPU %.0f %% (%.1f ms/frame) | operator "
+                "CPU %.0f %% (%.1f ms/frame) | RSS host %.0f MB, operator %.0f MB | load %.1f\n",
         qPrintable(run.scene), qPrintable(QStringLiteral("\"%1\"").arg(run.preset)), shown.width(),
         shown.height(), canvas.device_size().width(), canvas.device_size().height(), fps,
         read.value(QLatin1String("p50")).toDouble(), read.value(QLatin1String("p95")).toDouble(),
-        read.value(QLatin1String("read")).toInt(), mbit, host_cpu, op_cpu,
-        fps > 0 ? op_cpu * 10 / fps : 0.0, rss);
+        read.value(QLatin1String("read")).toInt(), mbit, host_cpu, host_ms, op_cpu, op_ms, host_rss,
+        rss, load);
     const QJsonObject figures{{QStringLiteral("scene"), run.scene},
         {QStringLiteral("preset"), run.preset}, {QStringLiteral("fps"), fps},
         {QStringLiteral("latency_ms_p50"), read.value(QLatin1String("p50"))},
         {QStringLiteral("latency_ms_p95"), read.value(QLatin1String("p95"))},
         {QStringLiteral("mbit_per_s"), mbit}, {QStringLiteral("host_cpu_percent"), host_cpu},
-        {QStringLiteral("operator_cpu_percent"), op_cpu}, {QStringLiteral("operator_rss_mb"), rss},
-        {QStringLiteral("shown_width"), shown.width()},
+        {QStringLiteral("host_cpu_ms_per_frame"), host_ms},
+        {QStringLiteral("operator_cpu_percent"), op_cpu},
+        {QStringLiteral("operator_cpu_ms_per_frame"), op_ms},
+        {QStringLiteral("host_rss_mb"), host_rss}, {QStringLiteral("operator_rss_mb"), rss},
+        {QStringLiteral("load_average"), load}, {QStringLiteral("shown_width"), shown.width()},
         {QStringLiteral("shown_height"), shown.height()}};
     std::printf("%s\n", QJsonDocument(figures).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);

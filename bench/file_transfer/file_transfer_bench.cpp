@@ -203,6 +203,10 @@ int run_client(const QString &target, qint64 mib)
     std::printf("download:                        %8.1f MB/s (%.0f %% of the channel)\n", down_mbs,
         100 * down_mbs / channel_mbs);
     std::printf("peak memory growth during both:  %8.1f MiB\n", double(rss_growth) / 1024);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    if (load.open(QIODevice::ReadOnly))
+        std::printf("load average (1, 5, 15 min):     %s\n",
+            load.readAll().split(' ').mid(0, 3).join(' ').constData());
     return up_mbs > 0 && down_mbs > 0 ? 0 : 1;
 }
 

@@ -1,16 +1,9 @@
 #include "components/crypto_protocol/atomic_file.h"
 
-#include <cerrno>
-#include <cstdio>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "components/crypto_protocol/crypto_primitives.h"
 #include "components/crypto_protocol/error_texts.h"
@@ -19,36 +12,24 @@ namespace crypto_protocol {
 
 void ensure_private_dir(const QString &dir)
 {
-    if (!QDir().mkpath(dir))
-        throw storage_error(dir);
-    if (::chmod(QFile::encodeName(dir).constData(), 0700) != 0)
+    if (!QDir().mkpath(dir) || !restrict_to_owner(dir))
         throw storage_error(dir);
 }
 
 void write_private_file(const QString &path, const QByteArray &data)
 {
-    // The temporary file is created 0600 from the start (O_EXCL, explicit mode), so the secret
-    // is never readable by others, not even for the moment before a chmod.
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray temp = target + ".tmp-" + random_bytes(6).toHex();
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // The temporary file is owner-only from the start, so the secret is never readable by
+    // others, and it reaches the disk before it takes the old file's place.
+    const QString temp =
+        path + QStringLiteral(".tmp-") + QString::fromLatin1(random_bytes(6).toHex());
+    const std::unique_ptr<QFile> file = create_private_file(temp);
+    if (!file)
         throw storage_error(path);
-    const char *p = data.constData();
-    qint64 left = data.size();
-    bool ok = true;
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        p += n;
-        left -= n;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.constData(), target.constData()) != 0) {
-        ::unlink(temp.constData());
+    bool ok = file->write(data) == data.size() && sync_to_disk(*file);
+    file->close();
+    ok = ok && file->error() == QFileDevice::NoError;
+    if (!ok || !replace_file(temp, path)) {
+        QFile::remove(temp);
         throw storage_error(path);
     }
 }

@@ -20,13 +20,14 @@ constexpr auto ADMISSION_WAIT = std::chrono::seconds(APPROVAL_TIMEOUT_SECS + 15)
 
 } // namespace
 
-ChannelPtr open_client_channel(int fd, const ClientLoginOptions &options)
+ChannelPtr open_client_channel(socket_platform::NativeSocket fd, const ClientLoginOptions &options)
 {
     ClientHandshake handshake(fd, options);
     return handshake.run();
 }
 
-ClientHandshake::ClientHandshake(int fd, const ClientLoginOptions &options)
+ClientHandshake::ClientHandshake(
+    socket_platform::NativeSocket fd, const ClientLoginOptions &options)
     : m_link(fd)
     , m_options(options)
 {

@@ -14,7 +14,7 @@ namespace crypto_protocol {
 class ClientHandshake
 {
 public:
-    ClientHandshake(int fd, const ClientLoginOptions &options);
+    ClientHandshake(socket_platform::NativeSocket fd, const ClientLoginOptions &options);
     ChannelPtr run();
 
 private:

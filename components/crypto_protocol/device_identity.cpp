@@ -123,7 +123,8 @@ QString DeviceIdentity::public_key_b64() const
 QString DeviceIdentity::storage_protection() const
 {
     return QStringLiteral("Ed25519 özel anahtarı yalnızca bu kullanıcının okuyabildiği bir "
-                          "dosyada (izin 0600) saklanıyor; dosyanın kendisi şifreli değil.");
+                          "dosyada (%1) saklanıyor; dosyanın kendisi şifreli değil.")
+        .arg(owner_only_rights_text());
 }
 
 } // namespace crypto_protocol

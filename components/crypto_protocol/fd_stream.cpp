@@ -1,30 +1,17 @@
 #include "components/crypto_protocol/fd_stream.h"
 
-#include <cerrno>
-
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "components/crypto_protocol/error_texts.h"
 
 namespace crypto_protocol {
 
-FdStream::FdStream(int fd)
-    : m_fd(fd)
+namespace sp = socket_platform;
+
+FdStream::FdStream(sp::NativeSocket fd)
+    : m_socket(fd)
 {
     // Input events are small frames that must leave at once; Nagle would hold each behind the
     // previous frame's acknowledgement. Not a TCP socket (a socketpair): nothing to set.
-    const int one = 1;
-    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-}
-
-FdStream::~FdStream()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
+    sp::set_no_delay(fd);
 }
 
 void FdStream::wait_ready(short events, const Deadline &deadline)
@@ -36,11 +23,11 @@ void FdStream::wait_ready(short events, const Deadline &deadline)
             *deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             throw security_error(ErrorReason::Timeout);
-        pollfd p{m_fd, events, 0};
-        const int r = ::poll(&p, 1, int(left.count()));
+        sp::PollEntry p{m_socket.get(), events, 0};
+        const int r = sp::poll_sockets(&p, 1, int(left.count()));
         if (r > 0)
             return; // readable, writable or hung up: the read or write reports which
-        if (r < 0 && errno != EINTR)
+        if (r < 0 && sp::last_error() != sp::SocketError::Interrupted)
             throw security_error(ErrorReason::ConnectionLost);
     }
 }
@@ -49,12 +36,12 @@ void FdStream::read_exact(void *buf, size_t len, const Deadline &deadline)
 {
     auto *p = static_cast<char *>(buf);
     while (len > 0) {
-        wait_ready(POLLIN, deadline);
-        const ssize_t n = ::recv(m_fd, p, len, 0);
+        wait_ready(sp::READABLE, deadline);
+        const std::ptrdiff_t n = sp::receive(m_socket.get(), p, len);
         if (n > 0) {
             p += n;
             len -= size_t(n);
-        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        } else if (n == 0 || !retryable(sp::last_error())) {
             throw security_error(ErrorReason::ConnectionLost);
         }
     }
@@ -63,12 +50,12 @@ void FdStream::read_exact(void *buf, size_t len, const Deadline &deadline)
 size_t FdStream::send_some(const char *p, size_t len, const Deadline &deadline)
 {
     // With a deadline the write must not block past it, so it never waits inside send().
-    const int flags = MSG_NOSIGNAL | (deadline ? MSG_DONTWAIT : 0);
-    wait_ready(POLLOUT, deadline);
-    const ssize_t n = ::send(m_fd, p, len, flags);
+    wait_ready(sp::WRITABLE, deadline);
+    const std::ptrdiff_t n =
+        sp::send(m_socket.get(), p, len, deadline ? sp::SendMode::NoWait : sp::SendMode::Wait);
     if (n > 0)
         return size_t(n);
-    if (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)
+    if (n < 0 && !retryable(sp::last_error()))
         throw security_error(ErrorReason::ConnectionLost);
     return 0;
 }
@@ -99,8 +86,12 @@ void FdStream::write_all_while_moving(
 
 void FdStream::shutdown() noexcept
 {
-    if (m_fd >= 0)
-        ::shutdown(m_fd, SHUT_RDWR);
+    sp::shutdown_both(m_socket.get());
+}
+
+bool FdStream::retryable(socket_platform::SocketError error)
+{
+    return error == sp::SocketError::Interrupted || error == sp::SocketError::WouldBlock;
 }
 
 } // namespace crypto_protocol

@@ -21,7 +21,7 @@ SecurityError refusal_error(const QByteArray &payload)
 
 } // namespace
 
-HandshakeLink::HandshakeLink(int fd)
+HandshakeLink::HandshakeLink(socket_platform::NativeSocket fd)
     : m_stream(std::make_unique<FdStream>(fd))
 {
 }

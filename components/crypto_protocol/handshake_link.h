@@ -20,7 +20,7 @@ struct PeerInfo;
 class HandshakeLink
 {
 public:
-    explicit HandshakeLink(int fd);
+    explicit HandshakeLink(socket_platform::NativeSocket fd);
     ~HandshakeLink();
 
     /// Every following wait ends at now + timeout.

@@ -17,7 +17,7 @@ namespace crypto_protocol {
 class HostLogin::Private
 {
 public:
-    Private(int fd, const DeviceIdentity &id, const QString &password,
+    Private(socket_platform::NativeSocket fd, const DeviceIdentity &id, const QString &password,
         std::chrono::milliseconds timeout)
         : link(fd)
         , identity(id)
@@ -127,8 +127,8 @@ MatchedSecret HostLogin::Private::check_reply(const PakeOffer &offer)
     return slot == SLOT_SESSION ? MatchedSecret::Session : MatchedSecret::Unattended;
 }
 
-HostLogin::HostLogin(int fd, const DeviceIdentity &identity, const QString &session_password,
-    std::chrono::milliseconds handshake_timeout)
+HostLogin::HostLogin(socket_platform::NativeSocket fd, const DeviceIdentity &identity,
+    const QString &session_password, std::chrono::milliseconds handshake_timeout)
     : d(std::make_unique<Private>(fd, identity, session_password, handshake_timeout))
 {
 }

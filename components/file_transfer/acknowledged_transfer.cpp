@@ -19,6 +19,9 @@ struct AcknowledgedTransfer::Private
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<Reply> replies;
+    // Chunks go out on a thread of their own, so that the next one is read meanwhile; made at
+    // the first chunk and ended with the transfer.
+    std::unique_ptr<PipelinedSender> chunks;
 };
 
 AcknowledgedTransfer::AcknowledgedTransfer(
@@ -46,10 +49,12 @@ QJsonObject AcknowledgedTransfer::run()
 {
     try {
         QJsonObject result = transfer();
+        d->chunks.reset();
         result.insert(QStringLiteral("op"), d->operation);
         result.insert(QStringLiteral("ok"), true);
         return result;
     } catch (const std::exception &e) {
+        d->chunks.reset();
         QJsonObject failure;
         failure.insert(QStringLiteral("op"), d->operation);
         failure.insert(QStringLiteral("ok"), false);
@@ -106,6 +111,9 @@ void AcknowledgedTransfer::send_request(QJsonObject req)
 {
     req.insert(QStringLiteral("transfer_id"), d->id);
     sending([&] {
+        // After the chunks sent before it, as the far side expects.
+        if (d->chunks)
+            d->chunks->flush();
         d->channel->send_json(crypto_protocol::MSG_FILE_REQ, req);
     });
 }
@@ -113,7 +121,9 @@ void AcknowledgedTransfer::send_request(QJsonObject req)
 void AcknowledgedTransfer::send_chunk(const QByteArray &payload)
 {
     sending([&] {
-        d->channel->send_packet(crypto_protocol::MSG_FILE_DATA, payload);
+        if (!d->chunks)
+            d->chunks = std::make_unique<PipelinedSender>(d->channel);
+        d->chunks->send(crypto_protocol::MSG_FILE_DATA, payload);
     });
 }
 

@@ -1,58 +1,28 @@
 #include "components/network_engine/audit_file.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <memory>
 
 #include <QFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "components/crypto_protocol.h"
 
 namespace network_engine {
 
 namespace {
 
-struct FdCloser
-{
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-qint64 size_of(int fd)
-{
-    struct stat st
-    {
-    };
-    return ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
-}
-
-bool write_all(int fd, const QByteArray &data)
-{
-    qint64 done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // The last take bytes of the file, or nothing when it cannot be read.
 QByteArray tail_of(const QString &name, qint64 take, bool *whole)
 {
-    const FdCloser file{::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC)};
-    const qint64 size = file.fd >= 0 ? size_of(file.fd) : -1;
+    QFile file(name);
+    const qint64 size = file.open(QIODevice::ReadOnly) ? file.size() : -1;
     if (size <= 0)
         return {};
     take = std::min(take, size);
-    QByteArray data(int(take), Qt::Uninitialized);
-    if (::pread(file.fd, data.data(), size_t(take), off_t(size - take)) != ssize_t(take))
+    if (!file.seek(size - take))
+        return {};
+    const QByteArray data = file.read(take);
+    if (data.size() != take)
         return {};
     *whole = take == size;
     return data;
@@ -76,31 +46,21 @@ void AuditFile::rotate() const
 {
     // The oldest goes first; rename keeps each file's owner-only mode.
     for (int g = m_kept_files; g >= 1; --g)
-        std::rename(QFile::encodeName(file_name(g - 1)).constData(),
-            QFile::encodeName(file_name(g)).constData());
-}
-
-int AuditFile::open_for_append() const
-{
-    const int fd = ::open(
-        QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    // A file made by an older version, or copied in, may be readable by others.
-    if (fd >= 0)
-        ::fchmod(fd, 0600);
-    return fd;
+        crypto_protocol::replace_file(file_name(g - 1), file_name(g));
 }
 
 bool AuditFile::append(const QByteArray &line) const
 {
     const QByteArray data = line + '\n';
-    FdCloser file{open_for_append()};
-    const qint64 size = file.fd >= 0 ? size_of(file.fd) : 0;
+    // Owner-only, made so when a file of an older version or one copied in was not.
+    std::unique_ptr<QFile> file = crypto_protocol::open_private_append(m_path);
+    const qint64 size = file ? file->size() : 0;
     if (size > 0 && size + data.size() > m_max_file_bytes) {
-        ::close(file.fd);
+        file.reset();
         rotate();
-        file.fd = open_for_append();
+        file = crypto_protocol::open_private_append(m_path);
     }
-    return file.fd >= 0 && write_all(file.fd, data);
+    return file && file->write(data) == data.size() && file->flush();
 }
 
 QStringList AuditFile::read_newest(int n, qint64 max_bytes) const

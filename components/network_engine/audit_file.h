@@ -23,8 +23,6 @@ public:
 private:
     QString file_name(int generation) const;
     void rotate() const;
-    /// The current file opened for appending, owner-only, or -1.
-    int open_for_append() const;
 
     QString m_path;
     qint64 m_max_file_bytes;

@@ -1,9 +1,7 @@
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <sys/stat.h>
-
+#include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 
 namespace network_engine {
@@ -15,7 +13,7 @@ FileRootPolicy::FileRootPolicy(const QString &root)
     m_root = canonical.isEmpty() ? QDir::cleanPath(QFileInfo(root).absoluteFilePath()) : canonical;
     // What operators send lands here: only this user may list or read it, and a root made
     // earlier with the default umask is tightened as well.
-    ::chmod(QFile::encodeName(m_root).constData(), 0700);
+    crypto_protocol::restrict_to_owner(m_root);
 }
 
 QString FileRootPolicy::default_root()
@@ -33,7 +31,9 @@ std::optional<QString> FileRootPolicy::resolve(const QString &requested) const
 {
     QString req = requested.trimmed();
     req.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (req.contains(QChar(0)))
+    // Nothing else is looked at before the request is known to name a file: on Windows even
+    // asking whether \\server\share exists would open a connection to that machine.
+    if (req.contains(QChar(0)) || names_device_or_other_machine(req))
         return std::nullopt;
     if (req.isEmpty() || req == QLatin1String(".") || req == QLatin1String("/"))
         return m_root;

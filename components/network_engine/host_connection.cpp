@@ -3,9 +3,6 @@
 #include <future>
 #include <thread>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "components/network_engine.h"
 #include "components/network_engine/host_server_state.h"
 #include "components/network_engine/host_session.h"
@@ -55,7 +52,8 @@ QString secret_name(MatchedSecret m)
 
 } // namespace
 
-void R17HostServer::State::serve_connection(Connection *conn, int fd, const QString &peer_ip)
+void R17HostServer::State::serve_connection(
+    Connection *conn, socket_platform::NativeSocket fd, const QString &peer_ip)
 {
     try {
         HostLogin login(fd, identity, policy(&State::session_password), HANDSHAKE_TIMEOUT);
@@ -67,9 +65,8 @@ void R17HostServer::State::serve_connection(Connection *conn, int fd, const QStr
             {{QStringLiteral("IP"), peer_ip}, {QString(), QString::fromUtf8(e.what())}});
     }
     std::lock_guard<std::mutex> lock(connections_mutex);
-    if (conn->fd >= 0)
-        ::close(conn->fd);
-    conn->fd = -1;
+    socket_platform::close_socket(conn->fd);
+    conn->fd = socket_platform::NO_SOCKET;
     conn->done = true;
 }
 

@@ -2,9 +2,6 @@
 // operator the relay announces as if it had connected directly.
 #include <QDateTime>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "components/network_engine/host_server_state.h"
 #include "components/network_engine/line_socket.h"
 #include "components/network_engine/relay_client.h"
@@ -13,6 +10,7 @@
 namespace network_engine {
 
 namespace rp = relay_protocol;
+namespace sp = socket_platform;
 using namespace crypto_protocol;
 
 namespace {
@@ -33,7 +31,7 @@ QJsonObject signed_request(
 // no operator (an older one) puts every relayed login under one shared name.
 QString relayed_peer(const QJsonObject &paired)
 {
-    const QString address = canonical_address(paired.value(QStringLiteral("peer")).toString());
+    const QString address = sp::canonical_address(paired.value(QStringLiteral("peer")).toString());
     return address.isEmpty() ? QStringLiteral("röle") : QStringLiteral("röle:") + address;
 }
 
@@ -56,8 +54,9 @@ void R17HostServer::State::set_relay_status(const QString &status, const QString
 
 void R17HostServer::State::open_relayed(const QString &token, const QString &host, int port)
 {
-    const int fd = connect_tcp_within(host, port, RELAY_CONNECT_TIMEOUT_MS);
-    if (fd < 0)
+    sp::UniqueSocket socket(connect_tcp_within(host, port, RELAY_CONNECT_TIMEOUT_MS));
+    const NativeSocket fd = socket.get();
+    if (!socket)
         return;
     const std::optional<QJsonObject> hello = read_json_line(fd, rp::CONTROL_TIMEOUT_MS);
     const QString nonce = hello ? hello->value(QStringLiteral("nonce")).toString() : QString();
@@ -67,15 +66,14 @@ void R17HostServer::State::open_relayed(const QString &token, const QString &hos
     const std::optional<QJsonObject> paired = nonce.isEmpty() || !write_json_line(fd, accept)
         ? std::nullopt
         : read_json_line(fd, rp::CONTROL_TIMEOUT_MS);
-    if (!paired || paired->value(QStringLiteral("op")).toString() != QLatin1String("paired")) {
-        ::close(fd);
+    if (!paired || paired->value(QStringLiteral("op")).toString() != QLatin1String("paired"))
         return;
-    }
-    // From here the operator's login arrives on fd exactly as on a direct connection.
-    spawn_connection(fd, QStringLiteral("röle:") + token.left(8), relayed_peer(*paired));
+    // From here the operator's login arrives on the socket exactly as on a direct connection.
+    spawn_connection(
+        std::move(socket), QStringLiteral("röle:") + token.left(8), relayed_peer(*paired));
 }
 
-bool R17HostServer::State::relay_session(int fd, const QString &host, int port)
+bool R17HostServer::State::relay_session(NativeSocket fd, const QString &host, int port)
 {
     const QString where = host + QLatin1Char(':') + QString::number(port);
     const std::optional<QJsonObject> hello = read_json_line(fd, rp::CONTROL_TIMEOUT_MS);
@@ -124,13 +122,12 @@ void R17HostServer::State::relay_loop()
         const int port = identity.relay_port();
         const QString where = host + QLatin1Char(':') + QString::number(port);
         set_relay_status(QStringLiteral("connecting"), where);
-        const int fd = connect_tcp_within(host, port, RELAY_CONNECT_TIMEOUT_MS);
         bool reached = false;
-        if (fd >= 0) {
-            relay_fd = fd;
-            reached = relay_session(fd, host, port);
-            relay_fd = -1;
-            ::close(fd);
+        if (const sp::UniqueSocket socket(connect_tcp_within(host, port, RELAY_CONNECT_TIMEOUT_MS));
+            socket) {
+            relay_fd = socket.get();
+            reached = relay_session(socket.get(), host, port);
+            relay_fd = sp::NO_SOCKET;
         }
         if (stopping.load())
             break;

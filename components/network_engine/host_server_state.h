@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "components/network_engine.h"
+#include "components/network_engine/listening_socket.h"
 #include "components/network_engine/login_admission.h"
 #include "components/network_engine/login_rate_limiter.h"
 
@@ -55,8 +56,7 @@ struct R17HostServer::State
     QString bind_host = QStringLiteral("0.0.0.0");
     std::atomic<bool> stopping{false};
     std::atomic<int> bound_port{0};
-    int listen_fd = -1;
-    int wake_pipe[2] = {-1, -1};
+    ListeningSocket listener;
     std::thread accept_thread;
 
     /// Where a connection is: logging in (no password proven yet), admitted (password proven,
@@ -66,7 +66,8 @@ struct R17HostServer::State
     struct Connection
     {
         std::thread thread;
-        int fd = -1; // shut down by stop() or an eviction to abort a login in progress
+        // Shut down by stop() or an eviction to abort a login in progress.
+        socket_platform::NativeSocket fd = socket_platform::NO_SOCKET;
         QString client_id;
         QString peer_ip;
         Stage stage = Stage::Login;
@@ -89,18 +90,19 @@ struct R17HostServer::State
     }
 
     std::thread relay_thread;
-    std::atomic<int> relay_fd{-1};
+    std::atomic<socket_platform::NativeSocket> relay_fd{socket_platform::NO_SOCKET};
     std::mutex relay_wait_mutex;
     std::condition_variable relay_wake;
 
     void accept_loop();
     /// Keeps this machine registered at its relay and takes the connections it announces.
     void relay_loop();
-    bool relay_session(int fd, const QString &host, int port);
+    bool relay_session(socket_platform::NativeSocket fd, const QString &host, int port);
     void open_relayed(const QString &token, const QString &host, int port);
     void set_relay_status(const QString &status, const QString &detail);
-    /// Runs a connection that arrived on fd (accepted, or joined through the relay).
-    void spawn_connection(int fd, const QString &client_id, const QString &peer_ip);
+    /// Runs a connection that arrived on socket (accepted, or joined through the relay).
+    void spawn_connection(
+        socket_platform::UniqueSocket socket, const QString &client_id, const QString &peer_ip);
     /// Cuts off logins in progress so that a new one from peer_ip fits its share. Call with
     /// connections_mutex held.
     void make_room_for_login(const QString &peer_ip);
@@ -111,7 +113,8 @@ struct R17HostServer::State
     void expire_logins();
     /// Moves a login whose password matched to the admitted sessions; false when they are full.
     bool promote_to_session(Connection *conn);
-    void serve_connection(Connection *conn, int fd, const QString &peer_ip);
+    void serve_connection(
+        Connection *conn, socket_platform::NativeSocket fd, const QString &peer_ip);
     /// With the identity's key lock on, refuses (and records) every device but the
     /// controller; true when the login may go on.
     bool admitted_by_key_lock(crypto_protocol::HostLogin &login, const QString &peer_ip);

@@ -48,8 +48,9 @@ struct HostSession::Input
 
 // The session's file work, on a thread of its own: the connection thread only queues file
 // messages, so it decrypts the next chunk while this one is hashed and written. The answers go
-// out in the order of the requests. The operator may get ahead by MAX_QUEUED_BYTES; beyond that
-// the connection thread waits, as it did while it did the work itself.
+// out in the order of the requests, sealed and written on a sender thread while the next chunk
+// is read here. The operator may get ahead by MAX_QUEUED_BYTES; beyond that the connection
+// thread waits, as it did while it did the work itself.
 struct HostSession::Files
 {
     static constexpr qint64 MAX_QUEUED_BYTES = 8 * 1024 * 1024;
@@ -57,6 +58,7 @@ struct HostSession::Files
     Files(const FileRootPolicy &policy, ChannelPtr session_channel, FileAuditTrail *trail)
         : service(policy, trail)
         , channel(std::move(session_channel))
+        , answers(channel)
         , thread([this] {
             serve();
         })
@@ -101,7 +103,8 @@ struct HostSession::Files
                     queued_bytes -= request->payload.size();
                 }
                 room.notify_all();
-                channel->send_packet(answer.type, answer.payload);
+                // Sealed and written on the sender's thread while the next chunk is read here.
+                answers.send(answer.type, answer.payload);
             }
         } catch (const std::exception &) {
             // The channel broke: the session is over, and nothing more is taken.
@@ -125,6 +128,7 @@ struct HostSession::Files
 
     HostFileService service; // the file thread's alone
     ChannelPtr channel;
+    file_transfer::PipelinedSender answers; // used by the file thread only
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable room;

@@ -8,16 +8,12 @@
 #include <QSet>
 #include <QSysInfo>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "components/network_engine.h"
+#include "components/socket_platform.h"
 
 namespace network_engine {
+
+namespace sp = socket_platform;
 
 namespace {
 
@@ -92,12 +88,12 @@ struct R17LanDiscoveryService::Impl
 {
     std::function<LanAnnouncement()> self;
     int port = 0;
-    int fd = -1;
+    sp::UniqueSocket socket;
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<bool> announce_requested{false};
     std::atomic<int> announced_port{0};
-    int wake_pipe[2] = {-1, -1};
+    sp::WakeSignal wake_signal;
     std::atomic<qint64> ttl_ms{PEER_TTL_MS};
     mutable std::mutex peers_mutex;
     // One entry per ID and sending address, in the order first heard; at most MAX_PEERS.
@@ -109,30 +105,14 @@ struct R17LanDiscoveryService::Impl
     void remember(const LanPeer &p);
     void forget_expired();
     Clock::time_point cutoff() const;
-    void wake();
 };
-
-void R17LanDiscoveryService::Impl::wake()
-{
-    if (wake_pipe[1] >= 0) {
-        const char b = 1;
-        [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &b, 1);
-    }
-}
 
 void R17LanDiscoveryService::Impl::announce()
 {
     const LanAnnouncement a = self();
     if (a.id.isEmpty())
         return;
-    const QByteArray data = encode(a);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(quint16(port));
-    if (::inet_pton(AF_INET, broadcast_address().constData(), &to.sin_addr) != 1)
-        return;
-    ::sendto(
-        fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    sp::send_datagram(socket.get(), encode(a), broadcast_address(), port);
 }
 
 Clock::time_point R17LanDiscoveryService::Impl::cutoff() const
@@ -173,16 +153,10 @@ void R17LanDiscoveryService::Impl::remember(const LanPeer &p)
 
 void R17LanDiscoveryService::Impl::receive_one()
 {
-    char buf[MAX_DATAGRAM];
-    sockaddr_in from{};
-    socklen_t from_len = sizeof from;
-    const ssize_t n = ::recvfrom(
-        fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr *>(&from), &from_len);
-    if (n <= 0 || n >= MAX_DATAGRAM)
+    const std::optional<sp::Datagram> datagram = sp::receive_datagram(socket.get(), MAX_DATAGRAM);
+    if (!datagram)
         return;
-    char host[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &from.sin_addr, host, sizeof host);
-    const std::optional<LanPeer> peer = decode(QByteArray(buf, int(n)), QString::fromLatin1(host));
+    const std::optional<LanPeer> peer = decode(datagram->data, datagram->from);
     if (!peer || peer->id == crypto_protocol::normalize_device_id(self().id))
         return;
     remember(*peer);
@@ -196,18 +170,17 @@ void R17LanDiscoveryService::Impl::run()
             announce();
             next_announce = Clock::now() + std::chrono::milliseconds(ANNOUNCE_INTERVAL_MS);
         }
-        pollfd fds[2] = {{fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+        sp::PollEntry fds[2] = {
+            {socket.get(), sp::READABLE, 0}, {wake_signal.waitable(), sp::READABLE, 0}};
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(next_announce - Clock::now());
-        const int ready = ::poll(fds, 2, int(std::max<long long>(0, wait.count())));
+        const int ready = sp::poll_sockets(fds, 2, int(std::max<long long>(0, wait.count())));
         forget_expired();
         if (ready <= 0)
             continue;
-        if (fds[1].revents & POLLIN) {
-            char drain[16];
-            [[maybe_unused]] const ssize_t n = ::read(wake_pipe[0], drain, sizeof drain);
-        }
-        if (fds[0].revents & POLLIN)
+        if (fds[1].revents & sp::READABLE)
+            wake_signal.drain();
+        if (fds[0].revents & sp::READABLE)
             receive_one();
     }
 }
@@ -245,25 +218,13 @@ void R17LanDiscoveryService::start()
 {
     if (running())
         return;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(quint16(m_impl->port));
-    addr.sin_addr.s_addr = htonl(INADDR_ANY);
     // Several instances on one machine share the port; broadcasts reach each of them.
-    const bool ok = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
-        && ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0
-        && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0
-        && ::pipe2(m_impl->wake_pipe, O_CLOEXEC) == 0;
-    if (!ok) {
-        if (fd >= 0)
-            ::close(fd);
+    sp::UniqueSocket socket = sp::open_broadcast_udp(m_impl->port);
+    if (!socket || !m_impl->wake_signal.open())
         throw crypto_protocol::SecurityError(
             QStringLiteral("Yerel ağ keşfi başlatılamadı: UDP %1 bağlantı noktası kullanılamıyor.")
                 .arg(m_impl->port));
-    }
-    m_impl->fd = fd;
+    m_impl->socket = std::move(socket);
     m_impl->stopping = false;
     m_impl->thread = std::thread([impl = m_impl.get()] {
         impl->run();
@@ -275,13 +236,10 @@ void R17LanDiscoveryService::stop()
     if (!running())
         return;
     m_impl->stopping = true;
-    m_impl->wake();
+    m_impl->wake_signal.wake();
     m_impl->thread.join();
-    ::close(m_impl->fd);
-    ::close(m_impl->wake_pipe[0]);
-    ::close(m_impl->wake_pipe[1]);
-    m_impl->fd = -1;
-    m_impl->wake_pipe[0] = m_impl->wake_pipe[1] = -1;
+    m_impl->socket.reset();
+    m_impl->wake_signal.close();
 }
 
 bool R17LanDiscoveryService::running() const
@@ -292,7 +250,7 @@ bool R17LanDiscoveryService::running() const
 void R17LanDiscoveryService::broadcast_now()
 {
     m_impl->announce_requested = true;
-    m_impl->wake();
+    m_impl->wake_signal.wake();
 }
 
 QVector<LanPeer> R17LanDiscoveryService::get_active_peers() const

@@ -101,10 +101,10 @@ SecurityError wrong_device_error(const QString &wanted, const QString &answered)
 }
 
 // A TCP connection within the time-out, handed back as a blocking socket.
-int connect_tcp(const Endpoint &to)
+NativeSocket connect_tcp(const Endpoint &to)
 {
-    const int fd = connect_tcp_within(to.host, to.port, CONNECT_TIMEOUT_MS);
-    if (fd < 0)
+    const NativeSocket fd = connect_tcp_within(to.host, to.port, CONNECT_TIMEOUT_MS);
+    if (fd == socket_platform::NO_SOCKET)
         throw unreachable_error(to);
     return fd;
 }
@@ -155,12 +155,12 @@ struct IdLogin
     /// Set once the device asked for has shown its key: from then on its answer stands.
     bool right_device = false;
 
-    ChannelPtr open(int fd);
+    ChannelPtr open(NativeSocket fd);
     /// Whether the failure leaves the device unfound, so the next place may be tried.
     bool unfound(const SecurityError &e) const;
 };
 
-ChannelPtr IdLogin::open(int fd)
+ChannelPtr IdLogin::open(NativeSocket fd)
 {
     QString answered;
     ClientLoginOptions options = login_options(request);
@@ -227,8 +227,8 @@ struct Misses
 };
 
 // One place: the socket's login, or the miss noted when the device is not there.
-ChannelPtr try_login(const ConnectRequest &r, const QString &id, const Deadline &deadline, int fd,
-    Misses &misses, std::optional<SecurityError> &other)
+ChannelPtr try_login(const ConnectRequest &r, const QString &id, const Deadline &deadline,
+    NativeSocket fd, Misses &misses, std::optional<SecurityError> &other)
 {
     report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
     IdLogin login{r, id, deadline};
@@ -261,8 +261,9 @@ ChannelPtr connect_by_id(const ConnectRequest &r, const QString &id)
         if (direct.passed())
             break;
         report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
-        const int fd = connect_tcp_within(to.host, to.port, direct.left_ms(CONNECT_TIMEOUT_MS));
-        if (fd < 0) {
+        const NativeSocket fd =
+            connect_tcp_within(to.host, to.port, direct.left_ms(CONNECT_TIMEOUT_MS));
+        if (fd == socket_platform::NO_SOCKET) {
             misses.direct = unreachable_error(to);
             continue;
         }
@@ -270,13 +271,13 @@ ChannelPtr connect_by_id(const ConnectRequest &r, const QString &id)
             return channel;
     }
     if (!deadline.passed()) {
-        int fd = -1;
+        NativeSocket fd = socket_platform::NO_SOCKET;
         try {
             fd = connect_through_relay(r, id, deadline.left_ms(RELAY_JOIN_TIMEOUT_MS));
         } catch (const SecurityError &e) {
             misses.relay = e;
         }
-        if (fd >= 0) {
+        if (fd != socket_platform::NO_SOCKET) {
             if (ChannelPtr channel = try_login(r, id, deadline, fd, misses, misses.relay))
                 return channel;
         }
@@ -329,7 +330,7 @@ ChannelPtr connect_to_remote_device(const ConnectRequest &r)
         } else {
             const Endpoint to = parse_address(r.target_input);
             report(r, QStringLiteral("Bağlanılıyor: %1:%2").arg(to.host).arg(to.port));
-            const int fd = connect_tcp(to);
+            const NativeSocket fd = connect_tcp(to);
             report(r, QStringLiteral("Şifreli kanal kuruluyor ve parola doğrulanıyor..."));
             channel = open_client_channel(fd, login_options(noted));
         }

@@ -1,31 +1,18 @@
 #include <algorithm>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "components/network_engine.h"
 #include "components/network_engine/host_server_state.h"
 #include "components/network_engine/host_session.h"
-#include "components/network_engine/line_socket.h"
 
 namespace network_engine {
+
+namespace sp = socket_platform;
 
 namespace {
 
 // Logins cut off but not yet ended still hold a thread; past this many entries in all a new
 // connection is closed at once.
 constexpr int MAX_TRACKED = MAX_SESSIONS + 2 * MAX_PENDING_LOGINS;
-
-QString peer_address(const sockaddr_in &addr)
-{
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
-    return QString::fromLatin1(text);
-}
 
 } // namespace
 
@@ -45,8 +32,7 @@ void R17HostServer::State::reap_finished()
 void R17HostServer::State::Connection::cut_off()
 {
     stage = Stage::Ending;
-    if (fd >= 0)
-        ::shutdown(fd, SHUT_RDWR); // the login fails at its next read or write
+    sp::shutdown_both(fd); // the login fails at its next read or write
 }
 
 void R17HostServer::State::make_room_for_login(const QString &peer_ip)
@@ -89,50 +75,39 @@ bool R17HostServer::State::promote_to_session(Connection *conn)
 }
 
 void R17HostServer::State::spawn_connection(
-    int fd, const QString &client_id, const QString &peer_ip)
+    sp::UniqueSocket socket, const QString &client_id, const QString &peer_ip)
 {
     std::lock_guard<std::mutex> lock(connections_mutex);
     if (int(connections.size()) >= MAX_TRACKED || stopping.load()
-        || !admission.take_connection(peer_ip)) {
-        ::close(fd);
+        || !admission.take_connection(peer_ip))
         return;
-    }
     make_room_for_login(peer_ip);
     connections.emplace_back();
     Connection *conn = &connections.back();
     // A second descriptor of the same socket lets stop() abort a login without racing the
     // login's own close of fd.
-    conn->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    conn->fd = sp::duplicate_socket(socket.get());
     conn->client_id = client_id;
     conn->peer_ip = peer_ip;
     conn->started = std::chrono::steady_clock::now();
-    conn->thread = std::thread([this, conn, fd, peer_ip] {
+    conn->thread = std::thread([this, conn, fd = socket.release(), peer_ip] {
         serve_connection(conn, fd, peer_ip);
     });
 }
 
 void R17HostServer::State::accept_loop()
 {
-    while (!stopping.load()) {
-        pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, 1000) <= 0) {
+    listener.serve(
+        [this](ListeningSocket::Connection &&c) {
             expire_logins();
             reap_finished();
-            continue;
-        }
-        if (fds[1].revents & POLLIN)
-            break;
-        sockaddr_in from{};
-        socklen_t len = sizeof from;
-        const int fd =
-            ::accept4(listen_fd, reinterpret_cast<sockaddr *>(&from), &len, SOCK_CLOEXEC);
-        expire_logins();
-        if (fd < 0)
-            continue;
-        reap_finished();
-        const QString ip = peer_address(from);
-        spawn_connection(fd, ip + QLatin1Char(':') + QString::number(ntohs(from.sin_port)), ip);
-    }
+            spawn_connection(std::move(c.socket),
+                c.address + QLatin1Char(':') + QString::number(c.port), c.address);
+        },
+        [this] {
+            expire_logins();
+            reap_finished();
+        });
 }
 
 R17HostServer::R17HostServer(
@@ -152,18 +127,15 @@ int R17HostServer::start()
     if (running())
         return s.bound_port;
     const QString host = s.policy(&State::bind_host);
-    const int fd = listen_tcp(host, s.identity.listen_port());
-    if (fd < 0)
+    const ListeningSocket::Opened opened = s.listener.open(host, s.identity.listen_port());
+    if (opened == ListeningSocket::Opened::AddressUnavailable)
         throw crypto_protocol::SecurityError(
             QStringLiteral("Gelen bağlantı sunucusu başlatılamadı: %1 adresinde dinlenemiyor.")
                 .arg(host));
-    if (::pipe2(s.wake_pipe, O_CLOEXEC) != 0) {
-        ::close(fd);
+    if (opened != ListeningSocket::Opened::Listening)
         throw crypto_protocol::SecurityError(
             QStringLiteral("Gelen bağlantı sunucusu başlatılamadı."));
-    }
-    s.listen_fd = fd;
-    s.bound_port = local_port(fd);
+    s.bound_port = s.listener.port();
     s.stopping = false;
     s.accept_thread = std::thread([state = m_state] {
         state->accept_loop();
@@ -182,20 +154,17 @@ void R17HostServer::stop()
     if (!s.accept_thread.joinable())
         return;
     s.stopping = true;
-    const char b = 1;
-    [[maybe_unused]] const ssize_t n = ::write(s.wake_pipe[1], &b, 1);
+    s.listener.stop();
     s.accept_thread.join();
     s.relay_wake.notify_all();
-    if (const int relay = s.relay_fd.load(); relay >= 0)
-        ::shutdown(relay, SHUT_RDWR);
+    sp::shutdown_both(s.relay_fd.load());
     s.relay_thread.join();
     {
         std::lock_guard<std::mutex> lock(s.connections_mutex);
         for (State::Connection &c : s.connections) {
             if (c.session)
                 c.session->stop(QStringLiteral("Karşı bilgisayar bağlantıları kapattı."));
-            if (c.fd >= 0)
-                ::shutdown(c.fd, SHUT_RDWR); // a login in progress fails at its next read
+            sp::shutdown_both(c.fd); // a login in progress fails at its next read
         }
     }
     // Every thread ends promptly now: sockets are shut and approval waits watch `stopping`.
@@ -213,10 +182,7 @@ void R17HostServer::stop()
         std::lock_guard<std::mutex> lock(s.connections_mutex);
         s.connections.pop_front();
     }
-    ::close(s.listen_fd);
-    ::close(s.wake_pipe[0]);
-    ::close(s.wake_pipe[1]);
-    s.listen_fd = s.wake_pipe[0] = s.wake_pipe[1] = -1;
+    s.listener.close();
     s.bound_port = 0;
 }
 

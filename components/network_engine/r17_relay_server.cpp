@@ -3,11 +3,6 @@
 
 #include <QRandomGenerator>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "components/network_engine.h"
 #include "components/network_engine/line_socket.h"
 #include "components/network_engine/relay_protocol.h"
@@ -16,6 +11,7 @@
 namespace network_engine {
 
 namespace rp = relay_protocol;
+namespace sp = socket_platform;
 
 namespace {
 
@@ -53,43 +49,35 @@ void R17RelayServer::State::reap_finished()
     }
 }
 
-void R17RelayServer::State::release(int fd)
+void R17RelayServer::State::release(NativeSocket fd)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
         registry.release(fd);
     }
-    ::close(fd);
+    sp::close_socket(fd);
 }
 
 void R17RelayServer::State::accept_loop()
 {
-    while (!stopping.load()) {
-        pollfd fds[2] = {{listen_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, 1000) <= 0)
-            continue;
-        if (fds[1].revents & POLLIN)
-            break;
-        const int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const QString source = peer_address_of(fd);
-        std::lock_guard<std::mutex> lock(mutex);
-        if (stopping.load() || !registry.admit(fd, source)) {
-            ::close(fd);
-            continue;
-        }
-        reap_finished();
-        threads.emplace_back();
-        Worker *w = &threads.back();
-        w->thread = std::thread([this, fd, source, w] {
-            handle(fd, source);
-            w->done = true;
-        });
-    }
+    listener.serve(
+        [this](ListeningSocket::Connection &&c) {
+            const QString source = c.address;
+            std::lock_guard<std::mutex> lock(mutex);
+            if (stopping.load() || !registry.admit(c.socket.get(), source))
+                return;
+            reap_finished();
+            threads.emplace_back();
+            Worker *w = &threads.back();
+            w->thread = std::thread([this, fd = c.socket.release(), source, w] {
+                handle(fd, source);
+                w->done = true;
+            });
+        },
+        [] {});
 }
 
-void R17RelayServer::State::handle(int fd, const QString &source)
+void R17RelayServer::State::handle(NativeSocket fd, const QString &source)
 {
     const QString nonce = random_hex(16);
     if (!write_json_line(fd, rp::control_line("hello", "nonce", nonce))) {
@@ -109,7 +97,7 @@ void R17RelayServer::State::handle(int fd, const QString &source)
 }
 
 void R17RelayServer::State::serve_operator(
-    int fd, const QString &source, const QJsonObject &request)
+    NativeSocket fd, const QString &source, const QJsonObject &request)
 {
     auto join = std::make_shared<RelayJoin>();
     join->device_id =
@@ -132,15 +120,15 @@ void R17RelayServer::State::serve_operator(
     bool asked = false;
     if (host) {
         std::lock_guard<std::mutex> lock(host->write_mutex);
-        asked = host->fd >= 0
+        asked = host->fd != sp::NO_SOCKET
             && write_json_line(host->fd, rp::control_line("incoming", "token", token));
     }
-    const int host_fd = asked ? await_host(*join) : -1;
+    const NativeSocket host_fd = asked ? await_host(*join) : sp::NO_SOCKET;
     {
         std::lock_guard<std::mutex> lock(mutex);
         registry.remove_join(token);
     }
-    if (host_fd < 0) {
+    if (host_fd == sp::NO_SOCKET) {
         write_json_line(
             fd, rp::control_line("error", "reason", join_failure(host != nullptr, *join)));
         release(fd);
@@ -152,16 +140,17 @@ void R17RelayServer::State::serve_operator(
     release(host_fd);
 }
 
-int R17RelayServer::State::await_host(RelayJoin &join)
+NativeSocket R17RelayServer::State::await_host(RelayJoin &join)
 {
     std::unique_lock<std::mutex> lock(join.mutex);
     join.ready.wait_for(lock, std::chrono::milliseconds(JOIN_TIMEOUT_MS), [&] {
-        return join.host_fd >= 0 || join.evicted || stopping.load();
+        return join.host_fd != sp::NO_SOCKET || join.evicted || stopping.load();
     });
     return join.host_fd;
 }
 
-bool R17RelayServer::State::take_operator(int fd, const QJsonObject &request, const QString &nonce)
+bool R17RelayServer::State::take_operator(
+    NativeSocket fd, const QJsonObject &request, const QString &nonce)
 {
     const QString id = request.value(QStringLiteral("device_id")).toString();
     const QString token = request.value(QStringLiteral("token")).toString();
@@ -190,31 +179,31 @@ bool R17RelayServer::State::take_operator(int fd, const QJsonObject &request, co
         registry.recharge(fd, join->source);
     }
     std::lock_guard<std::mutex> lock(join->mutex);
-    if (join->host_fd >= 0 || join->evicted)
+    if (join->host_fd != sp::NO_SOCKET || join->evicted)
         return false;
     join->host_fd = fd;
     join->ready.notify_all();
     return true;
 }
 
-void R17RelayServer::State::forward(int a, int b)
+void R17RelayServer::State::forward(NativeSocket a, NativeSocket b)
 {
     // Bytes only: the session inside is sealed end to end and the relay holds no key for it.
     char buffer[64 * 1024];
     for (;;) {
-        pollfd fds[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, IDLE_TIMEOUT_MS);
+        sp::PollEntry fds[2] = {{a, sp::READABLE, 0}, {b, sp::READABLE, 0}};
+        const int ready = sp::poll_sockets(fds, 2, IDLE_TIMEOUT_MS);
         if (ready <= 0 || stopping.load())
             return;
         for (int i = 0; i < 2; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            if (!(fds[i].revents & (sp::READABLE | sp::HUNG_UP | sp::FAILED)))
                 continue;
-            const ssize_t n = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+            const std::ptrdiff_t n = sp::receive(fds[i].socket, buffer, sizeof buffer);
             if (n <= 0)
                 return;
-            const int to = i == 0 ? b : a;
-            for (ssize_t sent = 0; sent < n;) {
-                const ssize_t m = ::send(to, buffer + sent, size_t(n - sent), MSG_NOSIGNAL);
+            const NativeSocket to = i == 0 ? b : a;
+            for (std::ptrdiff_t sent = 0; sent < n;) {
+                const std::ptrdiff_t m = sp::send(to, buffer + sent, size_t(n - sent));
                 if (m <= 0)
                     return;
                 sent += m;
@@ -238,16 +227,11 @@ int R17RelayServer::start()
     State &s = *m_state;
     if (running())
         return s.bound_port;
-    const int fd = listen_tcp(s.bind_host, s.configured_port);
-    if (fd < 0 || ::pipe2(s.wake_pipe, O_CLOEXEC) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    if (s.listener.open(s.bind_host, s.configured_port) != ListeningSocket::Opened::Listening)
         throw crypto_protocol::SecurityError(
             QStringLiteral("Röle sunucusu başlatılamadı: %1 adresinde dinlenemiyor.")
                 .arg(s.bind_host));
-    }
-    s.listen_fd = fd;
-    s.bound_port = local_port(fd);
+    s.bound_port = s.listener.port();
     s.stopping = false;
     s.accept_thread = std::thread([state = m_state] {
         state->accept_loop();
@@ -261,14 +245,13 @@ void R17RelayServer::stop()
     if (!s.accept_thread.joinable())
         return;
     s.stopping = true;
-    const char b = 1;
-    [[maybe_unused]] const ssize_t n = ::write(s.wake_pipe[1], &b, 1);
+    s.listener.stop();
     s.accept_thread.join();
     std::list<State::Worker> threads;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        for (const int fd : s.registry.sockets())
-            ::shutdown(fd, SHUT_RDWR);
+        for (const NativeSocket fd : s.registry.sockets())
+            sp::shutdown_both(fd);
         for (const std::shared_ptr<RelayJoin> &join : s.registry.joins()) {
             std::lock_guard<std::mutex> join_lock(join->mutex);
             join->ready.notify_all();
@@ -277,10 +260,7 @@ void R17RelayServer::stop()
     }
     for (State::Worker &w : threads)
         w.thread.join();
-    ::close(s.listen_fd);
-    ::close(s.wake_pipe[0]);
-    ::close(s.wake_pipe[1]);
-    s.listen_fd = s.wake_pipe[0] = s.wake_pipe[1] = -1;
+    s.listener.close();
     s.bound_port = 0;
     s.registry.clear_hosts();
 }

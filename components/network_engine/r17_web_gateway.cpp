@@ -4,9 +4,7 @@
 #include <mutex>
 #include <thread>
 
-#include <arpa/inet.h>
 #include <microhttpd.h>
-#include <netinet/in.h>
 
 #include "components/network_engine.h"
 #include "components/network_engine/web_connection_budget.h"
@@ -45,12 +43,7 @@ QString peer_ip_of(MHD_Connection *connection)
 {
     const MHD_ConnectionInfo *info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET)
-        return QString();
-    const auto *in = reinterpret_cast<const sockaddr_in *>(info->client_addr);
-    char text[INET_ADDRSTRLEN] = {};
-    ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-    return QString::fromLatin1(text);
+    return info ? socket_platform::ipv4_address_of(info->client_addr) : QString();
 }
 
 MHD_Result send_response(MHD_Connection *connection, const WebResponse &r)
@@ -125,7 +118,8 @@ void R17WebGateway::State::on_connection(void *cls, MHD_Connection *connection,
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
         const MHD_ConnectionInfo *info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-        const quint64 key = state->budget.opened(info ? int(info->connect_fd) : -1);
+        const quint64 key = state->budget.opened(
+            info ? socket_platform::NativeSocket(info->connect_fd) : socket_platform::NO_SOCKET);
         *socket_context = reinterpret_cast<void *>(quintptr(key));
     } else {
         state->budget.closed(quint64(reinterpret_cast<quintptr>(*socket_context)));
@@ -182,19 +176,16 @@ MHD_Result R17WebGateway::State::on_request(void *cls, MHD_Connection *connectio
 
 MHD_Daemon *R17WebGateway::State::listen_on(int port)
 {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(quint16(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const socket_platform::Ipv4Address addr = socket_platform::loopback_address(port);
     // Every client is this machine, so a limit per address would only let one local process
     // take the browser's places; the budget shares them instead.
     return MHD_start_daemon(
         MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, 0, nullptr,
-        nullptr, &State::on_request, this, MHD_OPTION_SOCK_ADDR, &addr, MHD_OPTION_CONNECTION_LIMIT,
-        unsigned(MAX_CONNECTIONS + CLOSING_CONNECTIONS), MHD_OPTION_CONNECTION_TIMEOUT,
-        IDLE_TIMEOUT_SECS, MHD_OPTION_CONNECTION_MEMORY_LIMIT, CONNECTION_MEMORY_BYTES,
-        MHD_OPTION_NOTIFY_COMPLETED, &State::on_completed, this, MHD_OPTION_NOTIFY_CONNECTION,
-        &State::on_connection, this, MHD_OPTION_END);
+        nullptr, &State::on_request, this, MHD_OPTION_SOCK_ADDR, addr.get(),
+        MHD_OPTION_CONNECTION_LIMIT, unsigned(MAX_CONNECTIONS + CLOSING_CONNECTIONS),
+        MHD_OPTION_CONNECTION_TIMEOUT, IDLE_TIMEOUT_SECS, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+        CONNECTION_MEMORY_BYTES, MHD_OPTION_NOTIFY_COMPLETED, &State::on_completed, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &State::on_connection, this, MHD_OPTION_END);
 }
 
 R17WebGateway::R17WebGateway(R17HostServer &host_server, int port, const QString &bind_host)

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include <unistd.h>
-
 #include "components/network_engine/line_socket.h"
 #include "components/network_engine/relay_protocol.h"
 
@@ -16,13 +14,6 @@ namespace {
 
 constexpr int RELAY_CONNECT_TIMEOUT_MS = 5000;
 
-[[noreturn]] void fail_closed(int fd, ErrorReason reason, const QString &text)
-{
-    if (fd >= 0)
-        ::close(fd);
-    throw SecurityError(reason, text);
-}
-
 } // namespace
 
 QString relay_host_of(const DeviceIdentity &identity)
@@ -31,7 +22,8 @@ QString relay_host_of(const DeviceIdentity &identity)
     return host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
 }
 
-int connect_through_relay(const ConnectRequest &request, const QString &device_id, int timeout_ms)
+NativeSocket connect_through_relay(
+    const ConnectRequest &request, const QString &device_id, int timeout_ms)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     // Each step's own bound, cut to what is left of the whole.
@@ -46,9 +38,11 @@ int connect_through_relay(const ConnectRequest &request, const QString &device_i
     if (request.status_callback)
         request.status_callback(
             QStringLiteral("Röle üzerinden aranıyor: %1 (%2:%3)").arg(shown, host).arg(port));
-    const int fd = connect_tcp_within(host, port, within(RELAY_CONNECT_TIMEOUT_MS));
-    if (fd < 0)
-        fail_closed(fd, ErrorReason::ConnectionLost,
+    socket_platform::UniqueSocket socket(
+        connect_tcp_within(host, port, within(RELAY_CONNECT_TIMEOUT_MS)));
+    const NativeSocket fd = socket.get();
+    if (!socket)
+        throw SecurityError(ErrorReason::ConnectionLost,
             QStringLiteral(
                 "%1 numaralı cihaz yerel ağda bulunamadı ve röle sunucusuna (%2:%3) ulaşılamadı.")
                 .arg(shown, clean_text(host, 80))
@@ -57,19 +51,19 @@ int connect_through_relay(const ConnectRequest &request, const QString &device_i
         read_json_line(fd, within(relay_protocol::CONTROL_TIMEOUT_MS));
     if (!hello
         || !write_json_line(fd, relay_protocol::control_line("join", "device_id", device_id)))
-        fail_closed(fd, ErrorReason::ProtocolError,
+        throw SecurityError(ErrorReason::ProtocolError,
             QStringLiteral("Röle sunucusu beklenmeyen bir yanıt verdi."));
     const std::optional<QJsonObject> answer = read_json_line(
         fd, within(R17RelayServer::JOIN_TIMEOUT_MS + relay_protocol::CONTROL_TIMEOUT_MS));
     const QString op = answer ? answer->value(QStringLiteral("op")).toString() : QString();
     if (op == QLatin1String("joined"))
-        return fd;
+        return socket.release();
     if (op == QLatin1String("error"))
-        fail_closed(fd, ErrorReason::ConnectionLost,
+        throw SecurityError(ErrorReason::ConnectionLost,
             QStringLiteral("%1: %2").arg(
                 shown, clean_text(answer->value(QStringLiteral("reason")).toString(), 120)));
-    fail_closed(fd, ErrorReason::Timeout,
-        QStringLiteral("Röle sunucusu %1 için yanıt vermedi.").arg(shown));
+    throw SecurityError(
+        ErrorReason::Timeout, QStringLiteral("Röle sunucusu %1 için yanıt vermedi.").arg(shown));
 }
 
 } // namespace network_engine

@@ -4,8 +4,6 @@
 
 #include <QDateTime>
 
-#include <sys/socket.h>
-
 #include "components/network_engine/line_socket.h"
 #include "components/network_engine/relay_protocol.h"
 #include "components/network_engine/relay_server_state.h"
@@ -43,7 +41,7 @@ QString registration_refusal(const QJsonObject &request, const QString &nonce)
 } // namespace
 
 void R17RelayServer::State::serve_host(
-    int fd, const QString &source, const QJsonObject &request, const QString &nonce)
+    NativeSocket fd, const QString &source, const QJsonObject &request, const QString &nonce)
 {
     const QString id = request.value(QStringLiteral("device_id")).toString();
     auto control = std::make_shared<RelayHost>();
@@ -77,8 +75,7 @@ void R17RelayServer::State::serve_host(
     if (claimed.replaced) {
         // The same key registering again (a host that reconnected): its older line goes.
         std::lock_guard<std::mutex> lock(claimed.replaced->write_mutex);
-        if (claimed.replaced->fd >= 0)
-            ::shutdown(claimed.replaced->fd, SHUT_RDWR);
+        socket_platform::shutdown_both(claimed.replaced->fd);
     }
     keep_registration(control);
     end_registration(id, control);
@@ -107,9 +104,9 @@ void R17RelayServer::State::end_registration(
         std::lock_guard<std::mutex> lock(mutex);
         registry.withdraw(id, control);
     }
-    int fd = -1;
+    NativeSocket fd = socket_platform::NO_SOCKET;
     {
-        // Others write to or shut down fd only under write_mutex and while it is not -1, so
+        // Others write to or shut down fd only under write_mutex and while it is set, so
         // none of them can reach a later socket that reuses the number.
         std::lock_guard<std::mutex> lock(control->write_mutex);
         std::swap(fd, control->fd);

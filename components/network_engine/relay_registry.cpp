@@ -2,7 +2,7 @@
 
 namespace network_engine {
 
-bool RelayRegistry::admit(int fd, const QString &source)
+bool RelayRegistry::admit(NativeSocket fd, const QString &source)
 {
     // The per-address share is well below the whole, so one address can never fill the relay
     // and lock out a host or operator that comes from anywhere else.
@@ -14,7 +14,7 @@ bool RelayRegistry::admit(int fd, const QString &source)
     return true;
 }
 
-void RelayRegistry::recharge(int fd, const QString &source)
+void RelayRegistry::recharge(NativeSocket fd, const QString &source)
 {
     const auto it = m_charged.find(fd);
     if (it == m_charged.end() || it.value() == source)
@@ -25,7 +25,7 @@ void RelayRegistry::recharge(int fd, const QString &source)
     it.value() = source;
 }
 
-void RelayRegistry::release(int fd)
+void RelayRegistry::release(NativeSocket fd)
 {
     const auto it = m_charged.find(fd);
     if (it == m_charged.end())

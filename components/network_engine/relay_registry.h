@@ -16,10 +16,12 @@
 
 namespace network_engine {
 
+using socket_platform::NativeSocket;
+
 /// One host's registration line.
 struct RelayHost
 {
-    int fd = -1;
+    NativeSocket fd = socket_platform::NO_SOCKET;
     /// The decoded Ed25519 key: a registration belongs to its key, not to the ID it claims.
     QByteArray public_key;
     QString source;
@@ -34,7 +36,7 @@ struct RelayJoin
     quint64 order = 0; // set by the registry; lower is older
     std::mutex mutex; // guards the two fields below
     std::condition_variable ready;
-    int host_fd = -1;
+    NativeSocket host_fd = socket_platform::NO_SOCKET;
     bool evicted = false;
 };
 
@@ -58,11 +60,11 @@ public:
     };
 
     /// Charges a new socket to its source address; false when the relay or the address is full.
-    bool admit(int fd, const QString &source);
+    bool admit(NativeSocket fd, const QString &source);
     /// Charges an admitted socket to another address (a host's accept line joins an operator).
-    void recharge(int fd, const QString &source);
-    void release(int fd);
-    QList<int> sockets() const { return m_charged.keys(); }
+    void recharge(NativeSocket fd, const QString &source);
+    void release(NativeSocket fd);
+    QList<NativeSocket> sockets() const { return m_charged.keys(); }
 
     /// Registers host under id. A live registration of the ID is replaced only by its own key.
     ClaimResult claim(const QString &id, const std::shared_ptr<RelayHost> &host);
@@ -81,7 +83,7 @@ public:
     QList<std::shared_ptr<RelayJoin>> joins() const { return m_joins.values(); }
 
 private:
-    QHash<int, QString> m_charged;
+    QHash<NativeSocket, QString> m_charged;
     QHash<QString, int> m_per_address;
     QHash<QString, std::shared_ptr<RelayHost>> m_hosts;
     QHash<QString, std::shared_ptr<RelayJoin>> m_joins;

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include "components/network_engine.h"
+#include "components/network_engine/listening_socket.h"
 #include "components/network_engine/relay_registry.h"
 
 namespace network_engine {
@@ -21,8 +22,7 @@ struct R17RelayServer::State
     QString bind_host;
     std::atomic<int> bound_port{0};
     std::atomic<bool> stopping{false};
-    int listen_fd = -1;
-    int wake_pipe[2] = {-1, -1};
+    ListeningSocket listener;
     std::thread accept_thread;
 
     std::mutex mutex; // guards everything below
@@ -42,16 +42,16 @@ struct R17RelayServer::State
     }
 
     void accept_loop();
-    void handle(int fd, const QString &source);
+    void handle(NativeSocket fd, const QString &source);
     void serve_host(
-        int fd, const QString &source, const QJsonObject &request, const QString &nonce);
+        NativeSocket fd, const QString &source, const QJsonObject &request, const QString &nonce);
     void keep_registration(const std::shared_ptr<RelayHost> &control);
     void end_registration(const QString &id, const std::shared_ptr<RelayHost> &control);
-    void serve_operator(int fd, const QString &source, const QJsonObject &request);
-    int await_host(RelayJoin &join);
-    bool take_operator(int fd, const QJsonObject &request, const QString &nonce);
-    void forward(int a, int b);
-    void release(int fd);
+    void serve_operator(NativeSocket fd, const QString &source, const QJsonObject &request);
+    NativeSocket await_host(RelayJoin &join);
+    bool take_operator(NativeSocket fd, const QJsonObject &request, const QString &nonce);
+    void forward(NativeSocket a, NativeSocket b);
+    void release(NativeSocket fd);
     void reap_finished();
 };
 

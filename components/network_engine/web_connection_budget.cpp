@@ -1,10 +1,8 @@
 #include "components/network_engine/web_connection_budget.h"
 
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace network_engine {
+
+namespace sp = socket_platform;
 
 WebConnectionBudget::WebConnectionBudget(
     int max_connections, std::chrono::milliseconds request_deadline)
@@ -15,10 +13,8 @@ WebConnectionBudget::WebConnectionBudget(
 
 WebConnectionBudget::~WebConnectionBudget()
 {
-    for (const Connection &c : m_connections) {
-        if (c.fd >= 0)
-            ::close(c.fd);
-    }
+    for (const Connection &c : m_connections)
+        sp::close_socket(c.fd);
 }
 
 std::list<WebConnectionBudget::Connection>::iterator WebConnectionBudget::find(quint64 key)
@@ -33,19 +29,19 @@ std::list<WebConnectionBudget::Connection>::iterator WebConnectionBudget::find(q
 void WebConnectionBudget::cut_off(Connection &c)
 {
     // The library notices at its next read or write and closes the connection itself.
-    if (!c.cut && c.fd >= 0)
-        ::shutdown(c.fd, SHUT_RDWR);
+    if (!c.cut)
+        sp::shutdown_both(c.fd);
     c.cut = true;
 }
 
-quint64 WebConnectionBudget::opened(int fd, Clock::time_point now)
+quint64 WebConnectionBudget::opened(sp::NativeSocket fd, Clock::time_point now)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     Connection c;
     c.key = m_next_key++;
     // A descriptor of our own: the library's may be closed and its number reused while we
     // still hold this one, and shutting that down would hit a stranger's socket.
-    c.fd = fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    c.fd = fd != sp::NO_SOCKET ? sp::duplicate_socket(fd) : sp::NO_SOCKET;
     c.request_started = now;
     int live = 0;
     for (const Connection &o : m_connections)
@@ -92,8 +88,7 @@ void WebConnectionBudget::closed(quint64 key)
     const auto it = find(key);
     if (it == m_connections.end())
         return;
-    if (it->fd >= 0)
-        ::close(it->fd);
+    sp::close_socket(it->fd);
     m_connections.erase(it);
 }
 

@@ -12,6 +12,8 @@
 
 #include <QtGlobal>
 
+#include "components/socket_platform.h"
+
 namespace network_engine {
 
 class WebConnectionBudget
@@ -27,7 +29,7 @@ public:
 
     /// A connection was accepted on fd; its first request's clock starts. Returns the key of
     /// the connection for the calls below.
-    quint64 opened(int fd, Clock::time_point now = Clock::now());
+    quint64 opened(socket_platform::NativeSocket fd, Clock::time_point now = Clock::now());
     /// The whole request has arrived and is being answered: it is no longer cut off to make
     /// room, only at its deadline.
     void answering(quint64 key);
@@ -41,7 +43,8 @@ private:
     struct Connection
     {
         quint64 key = 0;
-        int fd = -1; // our own descriptor of the socket
+        // Our own descriptor of the socket.
+        socket_platform::NativeSocket fd = socket_platform::NO_SOCKET;
         Clock::time_point request_started;
         bool answering = false;
         bool cut = false;

@@ -27,8 +27,8 @@ using AvCodecContextPtr = std::unique_ptr<AVCodecContext, AvCodecContextFree>;
 using AvFramePtr = std::unique_ptr<AVFrame, AvFrameFree>;
 using AvPacketPtr = std::unique_ptr<AVPacket, AvPacketFree>;
 
-/// FFmpeg's thread count for our encoder and decoder: beyond about four, x264's sliced threads
-/// get slower, not faster.
+/// The most threads FFmpeg gets for our encoder: beyond about four, x264's sliced threads get
+/// slower, not faster.
 inline constexpr int AV_THREAD_COUNT = 4;
 
 } // namespace os_bridge

@@ -25,33 +25,51 @@ void blend_pixel(unsigned long argb, std::uint8_t *dst)
 
 } // namespace
 
-bool cursor_overlay_available(X11Connection &x)
+CursorOverlay::CursorOverlay(X11Connection &x)
+    : m_x(x)
 {
     int event_base = 0;
     int error_base = 0;
-    return XFixesQueryExtension(x.display(), &event_base, &error_base) != 0;
+    m_available =
+        x.display() != nullptr && XFixesQueryExtension(x.display(), &event_base, &error_base) != 0;
 }
 
-void draw_cursor(X11Connection &x, const MonitorInfo &monitor, std::uint8_t *bgrx, int stride)
+QRect CursorOverlay::read(const MonitorInfo &monitor)
 {
-    XFixesCursorImage *cursor = XFixesGetCursorImage(x.display());
-    if (cursor == nullptr) {
-        return;
+    m_read = QRect();
+    m_pixels.clear();
+    m_serial = 0;
+    XFixesCursorImage *image = m_available ? XFixesGetCursorImage(m_x.display()) : nullptr;
+    if (image == nullptr) {
+        return m_read;
     }
-    const int left = cursor->x - cursor->xhot - monitor.x;
-    const int top = cursor->y - cursor->yhot - monitor.y;
-    const int x0 = std::max(0, -left);
-    const int y0 = std::max(0, -top);
-    const int x1 = std::min<int>(cursor->width, monitor.width - left);
-    const int y1 = std::min<int>(cursor->height, monitor.height - top);
-    for (int cy = y0; cy < y1; ++cy) {
-        const unsigned long *src = cursor->pixels + std::size_t(cy) * cursor->width;
-        std::uint8_t *row = bgrx + std::size_t(top + cy) * stride;
-        for (int cx = x0; cx < x1; ++cx) {
-            blend_pixel(src[cx], row + std::size_t(left + cx) * 4);
+    m_origin = QPoint(image->x - image->xhot - monitor.x, image->y - image->yhot - monitor.y);
+    m_width = image->width;
+    m_serial = image->cursor_serial;
+    m_pixels.assign(image->pixels, image->pixels + std::size_t(image->width) * image->height);
+    m_read = QRect(m_origin, QSize(image->width, image->height))
+                 .intersected(QRect(0, 0, monitor.width, monitor.height));
+    XFree(image);
+    return m_read;
+}
+
+bool CursorOverlay::moved() const
+{
+    return m_read != m_drawn || m_serial != m_drawn_serial;
+}
+
+void CursorOverlay::draw(std::uint8_t *bgrx, int stride)
+{
+    m_drawn = m_read;
+    m_drawn_serial = m_serial;
+    for (int y = m_read.top(); y <= m_read.bottom(); ++y) {
+        const unsigned long *src = m_pixels.data() + std::size_t(y - m_origin.y()) * m_width
+            + (m_read.left() - m_origin.x());
+        std::uint8_t *row = bgrx + std::size_t(y) * stride + std::size_t(m_read.left()) * 4;
+        for (int x = 0; x < m_read.width(); ++x) {
+            blend_pixel(src[x], row + std::size_t(x) * 4);
         }
     }
-    XFree(cursor);
 }
 
 } // namespace os_bridge

@@ -38,7 +38,8 @@ void FrameChangeDetector::reset()
     m_width = 0;
     m_height = 0;
     m_monitor = -1;
-    m_last.clear();
+    // The copy is a whole screen; a capturer that names its damage needs none.
+    std::vector<std::uint8_t>().swap(m_last);
 }
 
 } // namespace os_bridge

@@ -20,6 +20,17 @@ void scaled_size(int width, int height, double scale, int &out_width, int &out_h
     out_height = std::max(2, int(std::floor(height * scale)) & ~1);
 }
 
+I420View FrameConverter::_full_size(int width, int height)
+{
+    const int chroma_w = (width + 1) / 2;
+    const int chroma_h = (height + 1) / 2;
+    const std::size_t luma = std::size_t(width) * height;
+    const std::size_t chroma = std::size_t(chroma_w) * chroma_h;
+    m_scratch.resize(luma + 2 * chroma);
+    std::uint8_t *y = m_scratch.data();
+    return I420View{y, y + luma, y + luma + chroma, width, chroma_w, chroma_w, width, height};
+}
+
 void FrameConverter::to_i420(const CapturedFrame &src, const I420View &dst)
 {
     // libyuv's "ARGB" is B, G, R, A in memory: the X server's 32-bit little-endian layout.
@@ -29,19 +40,42 @@ void FrameConverter::to_i420(const CapturedFrame &src, const I420View &dst)
         return;
     }
     // Convert first, then scale: the I420 planes are 1.5 bytes a pixel against BGRX's 4.
-    const int chroma_w = (src.width + 1) / 2;
-    const int chroma_h = (src.height + 1) / 2;
-    const std::size_t luma = std::size_t(src.width) * src.height;
-    const std::size_t chroma = std::size_t(chroma_w) * chroma_h;
-    m_scratch.resize(luma + 2 * chroma);
-    std::uint8_t *y = m_scratch.data();
-    std::uint8_t *u = y + luma;
-    std::uint8_t *v = u + chroma;
-    libyuv::ARGBToI420(
-        src.bgrx, src.stride, y, src.width, u, chroma_w, v, chroma_w, src.width, src.height);
-    libyuv::I420Scale(y, src.width, u, chroma_w, v, chroma_w, src.width, src.height, dst.y,
-        dst.stride_y, dst.u, dst.stride_u, dst.v, dst.stride_v, dst.width, dst.height,
-        libyuv::kFilterBilinear);
+    const I420View full = _full_size(src.width, src.height);
+    libyuv::ARGBToI420(src.bgrx, src.stride, full.y, full.stride_y, full.u, full.stride_u, full.v,
+        full.stride_v, src.width, src.height);
+    libyuv::I420Scale(full.y, full.stride_y, full.u, full.stride_u, full.v, full.stride_v,
+        src.width, src.height, dst.y, dst.stride_y, dst.u, dst.stride_u, dst.v, dst.stride_v,
+        dst.width, dst.height, libyuv::kFilterBilinear);
+}
+
+std::int64_t FrameConverter::update_i420(
+    const CapturedFrame &src, const QVector<QRect> &damage, const I420View &dst)
+{
+    const bool scaled = src.width != dst.width || src.height != dst.height;
+    const I420View full = scaled ? _full_size(src.width, src.height) : dst;
+    std::int64_t converted = 0;
+    for (const QRect &r : damage) {
+        // Widened to even edges: each chroma sample is the average of its own 2 x 2 pixels, so
+        // a part converts exactly as the same part of the whole picture.
+        const int x0 = std::max(0, r.x() & ~1);
+        const int y0 = std::max(0, r.y() & ~1);
+        const int x1 = std::min(src.width, (r.x() + r.width() + 1) & ~1);
+        const int y1 = std::min(src.height, (r.y() + r.height() + 1) & ~1);
+        if (x1 <= x0 || y1 <= y0) {
+            continue;
+        }
+        libyuv::ARGBToI420(src.bgrx + std::size_t(y0) * src.stride + std::size_t(x0) * 4,
+            src.stride, full.y + std::size_t(y0) * full.stride_y + x0, full.stride_y,
+            full.u + std::size_t(y0 / 2) * full.stride_u + x0 / 2, full.stride_u,
+            full.v + std::size_t(y0 / 2) * full.stride_v + x0 / 2, full.stride_v, x1 - x0, y1 - y0);
+        converted += std::int64_t(x1 - x0) * (y1 - y0);
+    }
+    if (scaled && converted > 0) {
+        libyuv::I420Scale(full.y, full.stride_y, full.u, full.stride_u, full.v, full.stride_v,
+            src.width, src.height, dst.y, dst.stride_y, dst.u, dst.stride_u, dst.v, dst.stride_v,
+            dst.width, dst.height, libyuv::kFilterBilinear);
+    }
+    return converted;
 }
 
 CapturedFrame FrameConverter::scaled_bgrx(const CapturedFrame &src, int width, int height)

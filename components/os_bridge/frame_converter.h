@@ -30,11 +30,20 @@ class FrameConverter
 public:
     /// Converts src into dst, scaling when the sizes differ.
     void to_i420(const CapturedFrame &src, const I420View &dst);
+    /// Converts only the parts of src named in damage into dst, which holds the conversion of
+    /// the frame before (by to_i420 or update_i420, with no scaled_bgrx between). A scaled
+    /// picture is updated at full size here and then scaled as a whole. Returns how many
+    /// pixels of src were converted.
+    std::int64_t update_i420(
+        const CapturedFrame &src, const QVector<QRect> &damage, const I420View &dst);
     /// src at width x height: src itself when the size matches, else a scaled copy that stays
     /// valid until the next call.
     CapturedFrame scaled_bgrx(const CapturedFrame &src, int width, int height);
 
 private:
+    /// Planes for the full-size conversion of a frame that is to be scaled.
+    I420View _full_size(int width, int height);
+
     std::vector<std::uint8_t> m_scratch;
 };
 

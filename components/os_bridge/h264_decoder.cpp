@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "components/os_bridge/i420_sent_picture.h"
+#include "components/os_bridge/picture_difference.h"
 
 namespace os_bridge {
 
@@ -48,10 +49,19 @@ bool H264Decoder::decode(const std::uint8_t *data, std::size_t size, int max_wid
     const bool ok = _usable(max_width, max_height);
     if (ok) {
         _convert(scaler, image);
+        // The decoder keeps the picture as its reference anyway; this only holds it longer,
+        // to compare the next one with.
         m_last = std::make_shared<I420SentPicture>(*m_frame);
+    } else {
+        av_frame_unref(m_frame.get());
     }
-    av_frame_unref(m_frame.get());
     return ok;
+}
+
+I420Planes H264Decoder::_planes(const AVFrame &f)
+{
+    return I420Planes{f.data[0], f.data[1], f.data[2], f.linesize[0], f.linesize[1], f.linesize[2],
+        f.width, f.height, f.format == AV_PIX_FMT_YUVJ420P};
 }
 
 bool H264Decoder::_receive(const std::uint8_t *data, std::size_t size)
@@ -88,11 +98,16 @@ bool H264Decoder::_usable(int max_width, int max_height) const
 void H264Decoder::_convert(DisplayScaler *scaler, DecodedImage &image) const
 {
     const AVFrame &f = *m_frame;
-    const bool full_range = f.format == AV_PIX_FMT_YUVJ420P;
     if (scaler != nullptr) {
-        scaler->from_i420(I420Planes{f.data[0], f.data[1], f.data[2], f.linesize[0], f.linesize[1],
-                              f.linesize[2], f.width, f.height, full_range},
-            image);
+        const AVFrame *before = m_last ? &m_last->frame() : nullptr;
+        const bool comparable = before != nullptr && before->width == f.width
+            && before->height == f.height && before->format == f.format;
+        if (!comparable) {
+            scaler->from_i420(_planes(f), nullptr, image);
+            return;
+        }
+        const QVector<QRect> changed = changed_blocks(_planes(*before), _planes(f));
+        scaler->from_i420(_planes(f), &changed, image);
         return;
     }
     I420SentPicture::convert(f, image);

@@ -39,6 +39,17 @@ constexpr int KEYFRAME_INTERVAL_SECS = 10;
 
 } // namespace
 
+int x264_threads_for(int width, int height)
+{
+    // x264's slice threads shorten the encode of a frame but cost CPU of their own: every
+    // slice is analysed apart and the threads meet for each frame. Measured with this encoder's
+    // settings: at 1280x720 one thread encodes a frame about as soon as four do, for some 30 %
+    // less CPU; at 1920x1080 one thread saves as much but takes 2 to 5 ms longer a frame, and two
+    // cost what four cost and take longer. Screens above 720p keep the latency.
+    constexpr std::int64_t SINGLE_THREAD_PIXELS = 1280 * 720;
+    return std::int64_t(width) * height <= SINGLE_THREAD_PIXELS ? 1 : AV_THREAD_COUNT;
+}
+
 bool H264Encoder::available()
 {
     return find_x264() != nullptr;
@@ -67,7 +78,7 @@ H264Encoder::H264Encoder(int width, int height, int fps, int quality)
     c.framerate = AVRational{fps, 1};
     c.gop_size = fps * KEYFRAME_INTERVAL_SECS;
     c.max_b_frames = 0;
-    c.thread_count = AV_THREAD_COUNT;
+    c.thread_count = x264_threads_for(width, height);
     c.rc_max_rate = max_bitrate_for(width, height, fps, quality);
     // Half a second of buffer: enough for a keyframe, short enough to keep latency down.
     c.rc_buffer_size = int(std::min<std::int64_t>(c.rc_max_rate / 2, 1 << 30));

@@ -11,6 +11,10 @@
 
 namespace os_bridge {
 
+/// How many slice threads libx264 gets for a width x height stream: one up to 1280 x 720,
+/// AV_THREAD_COUNT above.
+int x264_threads_for(int width, int height);
+
 class H264Encoder
 {
 public:

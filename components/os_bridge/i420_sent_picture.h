@@ -13,6 +13,8 @@ public:
     /// Takes over the frame's reference; the frame is left empty.
     explicit I420SentPicture(AVFrame &frame);
     DecodedImage to_rgb() const override;
+    /// The frame as the decoder gave it.
+    const AVFrame &frame() const { return *m_frame; }
 
     /// Packed RGB888 of a 4:2:0 frame, at its own size.
     static void convert(const AVFrame &frame, DecodedImage &image);

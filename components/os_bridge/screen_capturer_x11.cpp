@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <chrono>
+#include <memory>
 
 // Qt before Xlib, whose Bool and Status macros break Qt's headers.
 #include <QJsonObject>
@@ -8,13 +10,13 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include "components/os_bridge.h"
 #include "components/os_bridge/cursor_overlay_x11.h"
+#include "components/os_bridge/damage_tracker_x11.h"
 #include "components/os_bridge/monitor_list_x11.h"
 #include "components/os_bridge/x11_connection.h"
 
@@ -39,6 +41,23 @@ bool is_bgrx(const XImage &image)
         && image.green_mask == 0xff00 && image.blue_mask == 0xff;
 }
 
+// Row ranges [first, last] to grab again: the rectangles' rows, overlapping ones joined.
+std::vector<std::pair<int, int>> row_bands(QVector<QRect> rects)
+{
+    std::sort(rects.begin(), rects.end(), [](const QRect &a, const QRect &b) {
+        return a.top() < b.top();
+    });
+    std::vector<std::pair<int, int>> bands;
+    for (const QRect &r : rects) {
+        if (!bands.empty() && r.top() <= bands.back().second + 1) {
+            bands.back().second = std::max(bands.back().second, r.bottom());
+        } else {
+            bands.emplace_back(r.top(), r.bottom());
+        }
+    }
+    return bands;
+}
+
 } // namespace
 
 struct ScreenCapturer::Impl
@@ -46,60 +65,30 @@ struct ScreenCapturer::Impl
     X11Connection x;
     QString error;
     bool shm_possible = false;
-    bool cursor = false;
     QVector<MonitorInfo> monitors;
     std::chrono::steady_clock::time_point monitors_read{};
-    // The shared-memory image, sized for the monitor last captured.
+    // The shared-memory image, sized for the monitor last captured. Between grabs it keeps the
+    // last picture, so that only what changed is grabbed again.
     XImage *shm_image = nullptr;
     XShmSegmentInfo shm_info{};
+    // The monitor whose picture shm_image holds; none when it holds no whole picture.
+    std::optional<MonitorInfo> held;
     // The image of the copying path; kept until the next grab because the frame points into it.
     XImage *plain_image = nullptr;
     // Damage on the root window wakes the capture; without the extension every wait reports
     // a change, which is a grab at each tick of the caller's frame rate.
-    Damage damage = 0;
-    int damage_event_base = 0;
+    std::unique_ptr<DamageTracker> damage;
+    std::unique_ptr<CursorOverlay> cursor;
     // The pointer is drawn into the frames but moving it damages nothing.
     int pointer_x = -1;
     int pointer_y = -1;
+    std::uint64_t serial = 0;
 
     ~Impl()
     {
-        if (damage != 0) {
-            XDamageDestroy(x.display(), damage);
-        }
+        damage.reset();
         drop_shm();
         drop_plain();
-    }
-
-    void track_damage()
-    {
-        int error_base = 0;
-        if (!XDamageQueryExtension(x.display(), &damage_event_base, &error_base)) {
-            return;
-        }
-        x.begin_trap();
-        damage = XDamageCreate(x.display(), x.root(), XDamageReportNonEmpty);
-        if (x.end_trap()) {
-            damage = 0;
-        }
-    }
-
-    // Reads every event that has arrived; true when one of them was damage. The damage is
-    // then cleared, so a change made from now on sends a new event.
-    bool drain_damage()
-    {
-        Display *dpy = x.display();
-        bool damaged = false;
-        while (XPending(dpy) > 0) {
-            XEvent event;
-            XNextEvent(dpy, &event);
-            damaged = damaged || event.type == damage_event_base + XDamageNotify;
-        }
-        if (damaged) {
-            XDamageSubtract(dpy, damage, None, None);
-            XFlush(dpy);
-        }
-        return damaged;
     }
 
     bool pointer_moved()
@@ -123,17 +112,17 @@ struct ScreenCapturer::Impl
 
     bool wait_for_change(std::chrono::milliseconds timeout)
     {
-        if (damage == 0) {
+        if (!damage->available()) {
             return true;
         }
-        if (drain_damage()) {
+        if (damage->drain()) {
             return true;
         }
         pollfd fd{ConnectionNumber(x.display()), POLLIN, 0};
-        if (poll(&fd, 1, int(timeout.count())) > 0 && drain_damage()) {
+        if (poll(&fd, 1, int(timeout.count())) > 0 && damage->drain()) {
             return true;
         }
-        return cursor && pointer_moved();
+        return cursor->available() && pointer_moved();
     }
 
     void drop_plain()
@@ -146,6 +135,7 @@ struct ScreenCapturer::Impl
 
     void drop_shm()
     {
+        held.reset();
         if (shm_image == nullptr) {
             return;
         }
@@ -195,7 +185,28 @@ struct ScreenCapturer::Impl
         return true;
     }
 
-    XImage *grab_shm(const MonitorInfo &m)
+    // Rows first..last of the monitor into the same rows of shm_image: a band of the full
+    // width lands in place, so nothing is copied on our side.
+    bool grab_rows(const MonitorInfo &m, int first, int last)
+    {
+        Display *dpy = x.display();
+        const int screen = DefaultScreen(dpy);
+        XImage *band =
+            XShmCreateImage(dpy, DefaultVisual(dpy, screen), unsigned(DefaultDepth(dpy, screen)),
+                ZPixmap, shm_image->data + std::size_t(first) * shm_image->bytes_per_line,
+                &shm_info, unsigned(m.width), unsigned(last - first + 1));
+        if (band == nullptr) {
+            return false;
+        }
+        const Status ok = XShmGetImage(dpy, x.root(), band, m.x, m.y + first, AllPlanes);
+        band->data = nullptr; // the segment's, not the band's
+        XDestroyImage(band);
+        return ok != 0;
+    }
+
+    // The whole monitor, or only what changed since the picture shm_image holds; damaged is
+    // what the picture now differs in (monitor pixels), nullopt for all of it.
+    XImage *grab_shm(const MonitorInfo &m, std::optional<QVector<QRect>> &damaged)
     {
         if (shm_image != nullptr
             && (shm_image->width != m.width || shm_image->height != m.height)) {
@@ -204,9 +215,58 @@ struct ScreenCapturer::Impl
         if (shm_image == nullptr && !make_shm(m.width, m.height)) {
             return nullptr;
         }
+        const bool same = held && held->index == m.index && held->x == m.x && held->y == m.y
+            && damage->available();
+        if (damage->available()) {
+            // Cleared before the grab: a change made during it sends damage of its own.
+            damage->drain();
+        }
         x.begin_trap();
-        const Status ok = XShmGetImage(x.display(), x.root(), shm_image, m.x, m.y, AllPlanes);
-        return (ok && !x.end_trap()) ? shm_image : nullptr;
+        bool ok = true;
+        if (same) {
+            damaged = changed_in(m);
+            for (const auto &[first, last] : row_bands(*damaged)) {
+                ok = ok && grab_rows(m, first, last);
+            }
+        } else {
+            damage->take();
+            cursor->forget();
+            damaged.reset();
+            ok = XShmGetImage(x.display(), x.root(), shm_image, m.x, m.y, AllPlanes) != 0;
+        }
+        ok = !x.end_trap() && ok;
+        if (!ok) {
+            held.reset();
+            return nullptr;
+        }
+        held = m;
+        return shm_image;
+    }
+
+    // The damage inside monitor m, in its pixels, and where the cursor was and now is when it
+    // moved (the old place is grabbed again to take it out; the picture changes at both).
+    QVector<QRect> changed_in(const MonitorInfo &m)
+    {
+        QVector<QRect> rects;
+        const QRect area(m.x, m.y, m.width, m.height);
+        for (const QRect &r : damage->take()) {
+            const QRect inside = r.intersected(area);
+            if (!inside.isEmpty()) {
+                rects.push_back(inside.translated(-m.x, -m.y));
+            }
+        }
+        const QRect now = cursor->read(m);
+        const bool under_damage = std::any_of(rects.begin(), rects.end(), [&](const QRect &r) {
+            return r.intersects(now);
+        });
+        if (cursor->moved() || under_damage) {
+            for (const QRect &r : {cursor->drawn(), now}) {
+                if (!r.isEmpty()) {
+                    rects.push_back(r);
+                }
+            }
+        }
+        return rects;
     }
 
     XImage *grab_plain(const MonitorInfo &m)
@@ -236,13 +296,13 @@ ScreenCapturer::ScreenCapturer()
     : m_impl(std::make_unique<Impl>())
 {
     Impl &d = *m_impl;
+    d.damage = std::make_unique<DamageTracker>(d.x);
+    d.cursor = std::make_unique<CursorOverlay>(d.x);
     if (d.x.display() == nullptr) {
         d.error = QStringLiteral("X ekranına bağlanılamadı; ekran yakalanamıyor.");
         return;
     }
     d.shm_possible = XShmQueryExtension(d.x.display()) != 0;
-    d.cursor = cursor_overlay_available(d.x);
-    d.track_damage();
 }
 
 ScreenCapturer::~ScreenCapturer() = default;
@@ -273,7 +333,7 @@ QVector<MonitorInfo> ScreenCapturer::monitors()
 
 bool ScreenCapturer::tracks_changes() const
 {
-    return m_impl->damage != 0;
+    return m_impl->damage->available();
 }
 
 bool ScreenCapturer::wait_for_change(std::chrono::milliseconds timeout)
@@ -292,11 +352,13 @@ std::optional<CapturedFrame> ScreenCapturer::capture(int monitor_index)
     Impl &d = *m_impl;
     const auto monitor = choose_monitor(d.current_monitors(), monitor_index);
     XImage *image = nullptr;
+    std::optional<QVector<QRect>> damaged;
     if (monitor && d.shm_possible) {
-        image = d.grab_shm(*monitor);
+        image = d.grab_shm(*monitor, damaged);
     }
     if (monitor && image == nullptr) {
         image = d.grab_plain(*monitor);
+        damaged.reset();
     }
     if (image == nullptr) {
         // Perhaps the screen changed under us; look again before the next grab.
@@ -305,13 +367,15 @@ std::optional<CapturedFrame> ScreenCapturer::capture(int monitor_index)
         return std::nullopt;
     }
     if (!is_bgrx(*image)) {
+        d.held.reset();
         d.error = QStringLiteral("Ekranın renk biçimi desteklenmiyor (32 bit gerekir).");
         return std::nullopt;
     }
     auto *pixels = reinterpret_cast<std::uint8_t *>(image->data);
-    if (d.cursor) {
-        draw_cursor(d.x, *monitor, pixels, image->bytes_per_line);
+    if (!damaged) {
+        d.cursor->read(*monitor);
     }
+    d.cursor->draw(pixels, image->bytes_per_line);
     d.error.clear();
     CapturedFrame frame;
     frame.bgrx = pixels;
@@ -319,6 +383,9 @@ std::optional<CapturedFrame> ScreenCapturer::capture(int monitor_index)
     frame.width = monitor->width;
     frame.height = monitor->height;
     frame.monitor_index = monitor->index;
+    frame.damage_known = d.damage->available();
+    frame.damage = damaged ? *damaged : QVector<QRect>{QRect(0, 0, frame.width, frame.height)};
+    frame.serial = ++d.serial;
     frame.capture_time_us = now_us();
     return frame;
 }

@@ -72,8 +72,10 @@ std::optional<DecodedImage> ScreenFrameDecoder::decode_packet(const QByteArray &
 
     Impl &d = *m_impl;
     if (header.codec == FrameCodec::Jpeg) {
-        // A later switch back to H.264 starts a new stream, which must begin with a keyframe.
+        // A later switch back to H.264 starts a new stream, which must begin with a keyframe
+        // and is not compared with the pictures before the switch.
         d.h264_synced = false;
+        d.h264.reset();
         JpegDecodeResult result = decode_jpeg(data, size, orig_width, orig_height);
         if (!result.image) {
             d.ask_for_keyframe(needs_keyframe);
@@ -108,6 +110,11 @@ std::optional<DecodedImage> ScreenFrameDecoder::decode_packet(const QByteArray &
     d.h264_synced = false;
     d.ask_for_keyframe(needs_keyframe);
     return std::nullopt;
+}
+
+int ScreenFrameDecoder::pictures_allocated() const
+{
+    return m_impl->scaler.pool().allocations();
 }
 
 void ScreenFrameDecoder::set_display_box(int width, int height)

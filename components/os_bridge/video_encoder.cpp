@@ -47,6 +47,12 @@ struct VideoEncoder::Impl
     // libx264 would not open for these settings: JPEG until size, rate or quality change.
     std::optional<std::array<int, 4>> h264_failed_for;
     bool keyframe_pending = true;
+    // Whether the H.264 encoder's picture holds the conversion of the last frame given, so that
+    // the next one's damage is all that needs converting.
+    bool picture_current = false;
+    // The capture before, to tell that a frame's damage follows on from it.
+    std::uint64_t last_serial = 0;
+    int last_monitor = -1;
     std::uint32_t sequence = 0;
     Clock::time_point last_sent{};
     EncodeStats stats;
@@ -63,13 +69,24 @@ struct VideoEncoder::Impl
 
     // Codec data of one frame into data; returns whether it is a keyframe, no value when the
     // encoder gave nothing for it.
-    std::optional<bool> encode_h264(
-        const CapturedFrame &frame, int width, int height, QByteArray &data)
+    // Whether the frame's damage says all that changed since the frame before it.
+    bool follows_on(const CapturedFrame &frame)
+    {
+        const bool follows = frame.damage_known && frame.serial == last_serial + 1
+            && frame.monitor_index == last_monitor;
+        last_serial = frame.serial;
+        last_monitor = frame.monitor_index;
+        return follows;
+    }
+
+    std::optional<bool> encode_h264(const CapturedFrame &frame, int width, int height,
+        const QVector<QRect> *damage, QByteArray &data)
     {
         if (h264 && !h264->matches(width, height, settings.fps, settings.quality)) {
             h264.reset();
         }
         if (!h264) {
+            picture_current = false;
             try {
                 h264 = std::make_unique<H264Encoder>(width, height, settings.fps, settings.quality);
                 h264_failed_for.reset();
@@ -82,7 +99,14 @@ struct VideoEncoder::Impl
             }
         }
         const auto start = Clock::now();
-        converter.to_i420(frame, h264->input());
+        const I420View picture = h264->input();
+        if (damage != nullptr && picture_current) {
+            stats.converted_pixels = converter.update_i420(frame, *damage, picture);
+        } else {
+            converter.to_i420(frame, picture);
+            stats.converted_pixels = std::int64_t(frame.width) * frame.height;
+        }
+        picture_current = true;
         stats.convert_ms = ms_since(start);
         const auto encode_start = Clock::now();
         const auto key = h264->encode(keyframe_pending, data);
@@ -94,6 +118,8 @@ struct VideoEncoder::Impl
     {
         // The H.264 stream starts again with a keyframe if the operator switches back.
         h264.reset();
+        picture_current = false;
+        stats.converted_pixels = std::int64_t(frame.width) * frame.height;
         const auto start = Clock::now();
         const CapturedFrame scaled = converter.scaled_bgrx(frame, width, height);
         stats.convert_ms = ms_since(start);
@@ -143,7 +169,14 @@ std::optional<QByteArray> VideoEncoder::encode(const CapturedFrame &frame)
     Impl &d = *m_impl;
     d.stats = EncodeStats{};
     const auto now = Clock::now();
-    const bool changed = d.detector.changed(frame);
+    const bool follows = d.follows_on(frame);
+    bool changed = !frame.damage.isEmpty();
+    if (follows) {
+        // The detector's copy would be stale by the next frame that names no damage.
+        d.detector.reset();
+    } else {
+        changed = d.detector.changed(frame);
+    }
     d.stats.compare_ms = ms_since(now);
     if (!changed && !d.keyframe_pending && now - d.last_sent < REFRESH_INTERVAL) {
         return std::nullopt;
@@ -155,8 +188,9 @@ std::optional<QByteArray> VideoEncoder::encode(const CapturedFrame &frame)
     FrameHeader header;
     QByteArray data;
     const bool h264 = d.h264_for(width, height);
-    const auto key = h264 ? d.encode_h264(frame, width, height, data)
-                          : d.encode_jpeg_frame(frame, width, height, data);
+    const auto key = h264
+        ? d.encode_h264(frame, width, height, follows ? &frame.damage : nullptr, data)
+        : d.encode_jpeg_frame(frame, width, height, data);
     if (!key) {
         return std::nullopt;
     }

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include "components/crypto_protocol.h"
 #include "components/r17_remote_agent.h"
 #include "components/r17_remote_agent/bundle_preset.h"
 #include "components/r17_remote_agent/preset_fields.h"
@@ -253,8 +254,9 @@ AgentBundleResult build_remote_agent_bundle(const AgentBundleRequest &r)
         return failure(QStringLiteral("Ajan programı bulunamadı: %1").arg(program.filePath()));
     if (!QDir().mkpath(r.output_dir))
         return failure(QStringLiteral("Paket klasörü oluşturulamadı: %1").arg(r.output_dir));
-    // The packages hold the controller's key and a password verifier: this user's only.
-    QFile::setPermissions(r.output_dir, PRIVATE_DIR);
+    // The packages hold the controller's key and a password verifier: this user's only, and
+    // so is what is made in the folder from now on.
+    crypto_protocol::restrict_to_owner(r.output_dir);
     const QString folder = make_package_folder(r.output_dir);
     if (folder.isEmpty())
         return failure(QStringLiteral("Paket klasörü oluşturulamadı: %1").arg(r.output_dir));

@@ -156,8 +156,7 @@ bool place_agent_preset(const QString &preset_file, const QString &config_dir, Q
     const QString target = preset_path(config_dir);
     QDir().mkpath(config_dir);
     QFile::remove(target);
-    if (!source.copy(target)
-        || !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    if (!source.copy(target) || !crypto_protocol::restrict_to_owner(target)) {
         *error = QStringLiteral("Ayar dosyası yazılamadı: %1").arg(target);
         return false;
     }

@@ -2,10 +2,9 @@
 
 #include <memory>
 
-#include <QFile>
-
-#include <sys/stat.h>
 #include <zip.h>
+
+#include "components/r17_remote_agent/zip_file_name.h"
 
 namespace r17_remote_agent {
 
@@ -13,6 +12,9 @@ namespace {
 
 // Fast deflate: the archive holds the agent program, and the window waits for the build.
 constexpr zip_uint32_t DEFLATE_LEVEL = 1;
+// The file types of Unix modes, which the archive stores for every system.
+constexpr zip_uint32_t UNIX_DIRECTORY = 0040000;
+constexpr zip_uint32_t UNIX_REGULAR_FILE = 0100000;
 
 struct ArchiveCloser
 {
@@ -30,7 +32,7 @@ zip_int64_t add_entry(zip_t *archive, const ZipWriter::Entry &entry)
     const QByteArray name = entry.name.toUtf8();
     if (entry.source_path.isEmpty())
         return zip_dir_add(archive, name.constData(), ZIP_FL_ENC_UTF_8);
-    const QByteArray source = QFile::encodeName(entry.source_path);
+    const QByteArray source = zip_file_name(entry.source_path);
     zip_source_t *data = zip_source_file(archive, source.constData(), 0, -1);
     if (!data)
         return -1;
@@ -42,7 +44,7 @@ zip_int64_t add_entry(zip_t *archive, const ZipWriter::Entry &entry)
 
 bool set_attributes(zip_t *archive, zip_int64_t index, const ZipWriter::Entry &entry)
 {
-    const zip_uint32_t type = entry.source_path.isEmpty() ? S_IFDIR : S_IFREG;
+    const zip_uint32_t type = entry.source_path.isEmpty() ? UNIX_DIRECTORY : UNIX_REGULAR_FILE;
     const auto i = static_cast<zip_uint64_t>(index);
     if (zip_file_set_external_attributes(
             archive, i, 0, ZIP_OPSYS_UNIX, (type | (entry.mode & 07777)) << 16)
@@ -57,8 +59,7 @@ bool set_attributes(zip_t *archive, zip_int64_t index, const ZipWriter::Entry &e
 bool ZipWriter::write(const QString &zip_path, const QVector<Entry> &entries)
 {
     int code = 0;
-    ArchivePtr archive(
-        zip_open(QFile::encodeName(zip_path).constData(), ZIP_CREATE | ZIP_EXCL, &code));
+    ArchivePtr archive(zip_open(zip_file_name(zip_path).constData(), ZIP_CREATE | ZIP_EXCL, &code));
     if (!archive) {
         zip_error_t reason;
         zip_error_init_with_code(&reason, code);

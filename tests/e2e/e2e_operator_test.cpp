@@ -21,9 +21,10 @@
 #include <QtTest>
 
 #include "app/connect/connection_center_page.h"
-#include "app/connect/unattended_password_prompt_dialog.h"
 #include "app/directory/directory_page.h"
+#include "app/launch/unattended_password_prompt_dialog.h"
 #include "app/panel/remote_session_widget.h"
+#include "app/panel/session_drawer.h"
 #include "app/security/security_audit_page.h"
 #include "app/session/interactive_remote_canvas.h"
 #include "app/session/session_messages.h"
@@ -397,7 +398,7 @@ void E2eOperatorTest::remote_command_refused_while_shell_off()
     // The host starts with remote commands off.
     RemoteSessionWidget *panel = m_desk->connect(address(), m_password, "full");
     QVERIFY(panel);
-    const RemoteSessionUi &ui = panel->ui();
+    const SessionDrawerUi &ui = panel->drawer().ui();
     QTest::mouseClick(ui.btn_toggle_drawer, Qt::LeftButton);
     QTest::keyClicks(ui.inp_remote_cmd, QStringLiteral("echo e2e"));
     QTest::mouseClick(ui.btn_remote_cmd_run, Qt::LeftButton);
@@ -410,7 +411,7 @@ void E2eOperatorTest::chat_both_ways()
 {
     RemoteSessionWidget *panel = m_desk->connect(address(), m_password, "full");
     QVERIFY(panel);
-    const RemoteSessionUi &ui = panel->ui();
+    const SessionDrawerUi &ui = panel->drawer().ui();
     QTest::mouseClick(ui.btn_toggle_drawer, Qt::LeftButton);
     QTest::keyClicks(ui.inp_chat_msg, QStringLiteral("Merhaba ana makine"));
     QTest::mouseClick(ui.btn_chat_send, Qt::LeftButton);
@@ -480,7 +481,7 @@ QString E2eOperatorTest::run_remote_command(const QString &command)
     RemoteSessionWidget *panel = m_desk->connect(address(), m_password, "full");
     if (!panel)
         return QStringLiteral("no session");
-    const RemoteSessionUi &ui = panel->ui();
+    const SessionDrawerUi &ui = panel->drawer().ui();
     QTest::mouseClick(ui.btn_toggle_drawer, Qt::LeftButton);
     QTest::keyClicks(ui.inp_remote_cmd, command);
     QTest::mouseClick(ui.btn_remote_cmd_run, Qt::LeftButton);

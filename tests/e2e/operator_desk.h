@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "tests/app/connect/modal_answerer.h"
+#include "tests/support/modal_answerer.h"
 
 class ConnectionCenterPage;
 class FileTransferPage;

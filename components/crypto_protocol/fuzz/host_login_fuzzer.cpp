@@ -12,9 +12,6 @@
 
 #include <QTemporaryDir>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "components/crypto_protocol.h"
 #include "components/crypto_protocol/crypto_primitives.h"
 #include "components/crypto_protocol/fd_stream.h"
@@ -101,7 +98,7 @@ QByteArray hostile(const QByteArray &honest, const Plan &plan)
     return out;
 }
 
-void serve(int fd, Known known)
+void serve(socket_platform::NativeSocket fd, Known known)
 {
     Fixture &f = fixture();
     try {
@@ -124,9 +121,9 @@ void serve(int fd, Known known)
 class ScriptedClient
 {
 public:
-    ScriptedClient(int fd, const Plan &plan)
+    ScriptedClient(socket_platform::NativeSocket fd, const Plan &plan)
         : m_link(fd)
-        , m_raw(::dup(fd))
+        , m_raw(socket_platform::duplicate_socket(fd))
         , m_plan(plan)
     {
         m_link.set_timeout(CLIENT_DEADLINE);
@@ -160,16 +157,17 @@ public:
     // side blocks; the host then ends on its own.
     void finish()
     {
-        ::shutdown(m_raw, SHUT_WR);
+        socket_platform::shutdown_sending(m_raw);
         char sink[4096];
-        while (::read(m_raw, sink, sizeof sink) > 0) { }
-        ::close(m_raw);
+        while (socket_platform::receive(m_raw, sink, sizeof sink) > 0) { }
+        socket_platform::close_socket(m_raw);
     }
 
 private:
     void send_raw(const QByteArray &bytes)
     {
-        if (!bytes.isEmpty() && ::write(m_raw, bytes.constData(), size_t(bytes.size())) < 0)
+        if (!bytes.isEmpty()
+            && socket_platform::send(m_raw, bytes.constData(), size_t(bytes.size())) < 0)
             return; // the host already hung up
     }
 
@@ -223,7 +221,7 @@ private:
     }
 
     HandshakeLink m_link;
-    int m_raw;
+    socket_platform::NativeSocket m_raw;
     const Plan &m_plan;
     QByteArray m_transcript;
     QByteArray m_host_key;
@@ -237,12 +235,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         return 0;
     const Plan plan = plan_of(bytes, size);
     fixture();
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+    std::optional<socket_platform::SocketPair> pair = socket_platform::connected_pair();
+    if (!pair)
         __builtin_trap();
-    std::thread host(serve, fds[0], plan.known);
+    std::thread host(serve, pair->first.release(), plan.known);
     {
-        ScriptedClient client(fds[1], plan);
+        ScriptedClient client(pair->second.release(), plan);
         try {
             client.run();
         } catch (const SecurityError &) {

@@ -10,10 +10,11 @@
 #include <QTest>
 
 #include "app/connect/connection_center_page.h"
+#include "app/launch/connect_flow.h"
 #include "components/ui_components.h"
-#include "tests/app/connect/connect_hub_fixture.h"
-#include "tests/app/connect/modal_answerer.h"
-#include "tests/app/connect/scripted_connector.h"
+#include "tests/app/launch/scripted_connector.h"
+#include "tests/support/fake_hub.h"
+#include "tests/support/modal_answerer.h"
 
 class ConnectionCenterPageTest : public QObject
 {
@@ -27,7 +28,7 @@ private slots:
 
 void ConnectionCenterPageTest::copy_buttons_confirm_in_the_status_bar()
 {
-    ConnectHubFixture hub;
+    FakeHub hub;
     ConnectionCenterPage page(hub);
     const QString shown_id = crypto_protocol::format_device_id(hub.identity().device_id());
     QCOMPARE(page.ui().inp_my_id->text(), shown_id);
@@ -46,7 +47,7 @@ void ConnectionCenterPageTest::copy_buttons_confirm_in_the_status_bar()
 
 void ConnectionCenterPageTest::fold_outs_and_echo_pairs()
 {
-    ConnectHubFixture hub;
+    FakeHub hub;
     ConnectionCenterPage page(hub);
     page.show();
     const ConnectionCenterUi &ui = page.ui();
@@ -80,11 +81,13 @@ void ConnectionCenterPageTest::fold_outs_and_echo_pairs()
 
 void ConnectionCenterPageTest::connect_form_keys_and_choices()
 {
-    ConnectHubFixture hub;
+    FakeHub hub;
     ScriptedConnector connector;
-    ConnectionCenterPage::Options options;
+    ConnectFlow::Options options;
     options.connector = connector.fn();
-    ConnectionCenterPage page(hub, std::move(options));
+    ConnectFlow flow(hub, std::move(options));
+    hub.launcher = &flow;
+    ConnectionCenterPage page(hub);
     ModalAnswerer answerer;
     answerer.script = {QMessageBox::Yes};
     const ConnectionCenterUi &ui = page.ui();
@@ -113,7 +116,7 @@ void ConnectionCenterPageTest::connect_form_keys_and_choices()
 
 void ConnectionCenterPageTest::incoming_list_is_the_ticks_alone()
 {
-    ConnectHubFixture hub;
+    FakeHub hub;
     ConnectionCenterPage page(hub);
     page.show();
     const LocalAccessUi *access = page.local_access();

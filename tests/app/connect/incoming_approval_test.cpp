@@ -11,8 +11,8 @@
 
 #include "app/connect/connection_center_page.h"
 #include "app/connect/incoming_approval.h"
-#include "tests/app/connect/connect_hub_fixture.h"
-#include "tests/app/connect/modal_answerer.h"
+#include "tests/support/fake_hub.h"
+#include "tests/support/modal_answerer.h"
 
 using namespace std::chrono_literals;
 using Callback = network_engine::R17HostServer::ApprovalCallback;
@@ -175,7 +175,7 @@ void IncomingApprovalTest::operator_name_is_one_clipped_line()
 
 void IncomingApprovalTest::policy_reaches_the_host_server()
 {
-    ConnectHubFixture hub;
+    FakeHub hub;
     ConnectionCenterPage page(hub);
     ModalAnswerer answerer;
     answerer.script = {QMessageBox::Yes};

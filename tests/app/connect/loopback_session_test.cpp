@@ -15,7 +15,7 @@
 #include "app/startup/default_page_factory.h"
 #include "components/crypto_protocol.h"
 #include "tests/app/connect/loopback_window.h"
-#include "tests/app/connect/modal_answerer.h"
+#include "tests/support/modal_answerer.h"
 
 class LoopbackSessionTest : public QObject
 {
@@ -32,7 +32,8 @@ void LoopbackSessionTest::initTestCase()
 
 void LoopbackSessionTest::loopback_test_opens_a_session_tab()
 {
-    R17RemoteDesktopMainWindow window(nullptr, std::make_unique<DefaultPageFactory>());
+    R17RemoteDesktopMainWindow window(
+        LoopbackWindow::services(), std::make_unique<DefaultPageFactory>());
     if (!window.host_server().running())
         QSKIP("A system service serves this machine; the application's own host server is off.");
     auto *page = dynamic_cast<ConnectionCenterPage *>(window.page(PAGE_CONNECT));

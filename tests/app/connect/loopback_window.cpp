@@ -8,15 +8,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/panel/remote_session_widget.h"
+#include "app/launch/connect_flow.h"
+#include "app/shell/engine_service_factory.h"
 #include "components/crypto_protocol.h"
 
 namespace {
 
-bool no_h264()
+class NoH264Services : public EngineServiceFactory
 {
-    return false;
-}
+public:
+    std::unique_ptr<SessionLauncher> make_launcher(AppHub &hub) override
+    {
+        ConnectFlow::Options options;
+        options.panel.h264_decoder_probe = [] {
+            return false;
+        };
+        return std::make_unique<ConnectFlow>(hub, std::move(options));
+    }
+};
 
 } // namespace
 
@@ -37,7 +46,11 @@ void LoopbackWindow::prepare_identity(const QString &device_name)
     identity.set_web_port(free_loopback_port());
     if (!device_name.isEmpty())
         identity.set_device_name(device_name);
-    RemoteSessionWidget::h264_decoder_probe = &no_h264;
+}
+
+std::unique_ptr<ServiceFactory> LoopbackWindow::services()
+{
+    return std::make_unique<NoH264Services>();
 }
 
 int LoopbackWindow::free_loopback_port()

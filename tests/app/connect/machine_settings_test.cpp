@@ -7,8 +7,8 @@
 
 #include "app/connect/connection_center_page.h"
 #include "app/connect/local_machine_settings.h"
-#include "tests/app/connect/connect_hub_fixture.h"
-#include "tests/app/connect/modal_answerer.h"
+#include "tests/support/fake_hub.h"
+#include "tests/support/modal_answerer.h"
 
 class MachineSettingsTest : public QObject
 {
@@ -39,7 +39,7 @@ void MachineSettingsTest::permanent_password_minimum()
 {
     QFETCH(QString, typed);
     QFETCH(bool, stored);
-    ConnectHubFixture hub;
+    FakeHub hub;
     ConnectionCenterPage page(hub);
     ModalAnswerer answerer;
     const ConnectionCenterUi &ui = page.ui();
@@ -72,7 +72,7 @@ void MachineSettingsTest::permanent_password_minimum()
 
 void MachineSettingsTest::renewal_reaches_the_host_server()
 {
-    ConnectHubFixture hub;
+    FakeHub hub;
     ConnectionCenterPage page(hub);
     const ConnectionCenterUi &ui = page.ui();
     QCOMPARE(ui.inp_my_session_pwd->text(), QStringLiteral("gecici12"));
@@ -111,7 +111,7 @@ void MachineSettingsTest::device_name()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(QString, box);
-    ConnectHubFixture hub;
+    FakeHub hub;
     ConnectionCenterPage page(hub);
     ModalAnswerer answerer;
     page.ui().inp_my_device_name->setText(typed);
@@ -130,7 +130,7 @@ void MachineSettingsTest::device_name()
 
 void MachineSettingsTest::no_secret_in_records_or_boxes()
 {
-    ConnectHubFixture hub;
+    FakeHub hub;
     ConnectionCenterPage page(hub);
     ModalAnswerer answerer;
     const ConnectionCenterUi &ui = page.ui();

@@ -10,8 +10,8 @@
 #include "app/directory/contact_editor_dialog.h"
 #include "app/directory/directory_page.h"
 #include "components/ui_components.h"
-#include "tests/app/connect/modal_answerer.h"
 #include "tests/app/directory/directory_hub.h"
+#include "tests/support/modal_answerer.h"
 
 using crypto_protocol::OrderedRecord;
 
@@ -159,6 +159,7 @@ void ContactEditorTest::save_table()
     hub.vault().add_or_update_contact(other);
     const QStringList before = flat_all(hub.vault());
     DirectoryPage page(hub);
+    page.set_quick_access_row(hub.row);
     ModalAnswerer answerer;
     answerer.other_modal = [&](QWidget *modal) {
         auto *dlg = qobject_cast<ContactEditorDialog *>(modal);
@@ -194,6 +195,7 @@ void ContactEditorTest::machine_saved_by_id_alone_is_listed_and_prompted_without
 {
     DirectoryHub hub;
     DirectoryPage page(hub);
+    page.set_quick_access_row(hub.row);
     ModalAnswerer answerer;
     answerer.other_modal = [&](QWidget *modal) {
         auto *dlg = qobject_cast<ContactEditorDialog *>(modal);
@@ -211,11 +213,11 @@ void ContactEditorTest::machine_saved_by_id_alone_is_listed_and_prompted_without
     QCOMPARE(row->text(2), QStringLiteral("129 453 341"));
     QCOMPARE(row->text(3), QStringLiteral("—"));
     tree->setCurrentItem(row);
-    hub.prompt_answer =
+    hub.recording_launcher.prompt_answer =
         ConnectPromptAnswer{QStringLiteral("pw"), QString(), QStringLiteral("full")};
     page._connect_selected_contact();
-    QCOMPARE(hub.prompts_asked, QStringList{QStringLiteral("Ofis|129453341|—")});
-    QCOMPARE(hub.connections, QStringList{QStringLiteral("129453341|pw|full")});
+    QCOMPARE(hub.recording_launcher.prompts_asked, QStringList{QStringLiteral("Ofis|129453341|—")});
+    QCOMPARE(hub.recording_launcher.connections, QStringList{QStringLiteral("129453341|pw|full")});
 }
 
 QTEST_MAIN(ContactEditorTest)

@@ -13,8 +13,8 @@
 
 #include "app/directory/directory_export.h"
 #include "app/directory/directory_page.h"
-#include "tests/app/connect/modal_answerer.h"
 #include "tests/app/directory/directory_hub.h"
+#include "tests/support/modal_answerer.h"
 
 using crypto_protocol::OrderedRecord;
 
@@ -113,6 +113,7 @@ void DirectoryExportTest::page_writes_the_vault()
         return path;
     };
     DirectoryPage page(hub, std::move(o), nullptr);
+    page.set_quick_access_row(hub.row);
     ModalAnswerer answerer;
 
     page.r17_export_user_data();

@@ -27,19 +27,6 @@ DirectoryHub::DirectoryHub()
 {
 }
 
-void DirectoryHub::start_remote_connection(
-    const QString &target, const QString &password, const QString &mode)
-{
-    connections << target + QLatin1Char('|') + password + QLatin1Char('|') + mode;
-}
-
-std::optional<ConnectPromptAnswer> DirectoryHub::ask_connect_password(
-    const QString &machine_name, const QString &device_id, const QString &endpoint)
-{
-    prompts_asked << machine_name + QLatin1Char('|') + device_id + QLatin1Char('|') + endpoint;
-    return prompt_answer;
-}
-
 crypto_protocol::OrderedRecord DirectoryHub::record(const QString &id, const QString &name,
     const QString &host, const QJsonValue &port, const QString &group)
 {

@@ -1,9 +1,7 @@
-// DirectoryHub - an AppHub for the directory's tests: the connection centre's fixture (real
-// identity, vault and audit log in a temporary home) with scripted LAN peers, a quick-access
-// row, a fixed bound port and the routes to the connection centre recorded.
+// DirectoryHub - the fake hub for the directory's tests (real identity, vault and audit log in a
+// temporary home, a recording launcher) with scripted LAN peers, a quick-access row for the
+// page and a fixed bound port.
 #pragma once
-
-#include <optional>
 
 #include <QHBoxLayout>
 #include <QMap>
@@ -11,7 +9,7 @@
 #include <QWidget>
 
 #include "app/directory/reachability_probe.h"
-#include "tests/app/connect/connect_hub_fixture.h"
+#include "tests/support/fake_hub.h"
 
 class ScriptedLan : public CountingLan
 {
@@ -40,7 +38,7 @@ private:
     QVector<ProbeTarget> m_targets;
 };
 
-class DirectoryHub : public ConnectHubFixture
+class DirectoryHub : public FakeHub
 {
 public:
     static constexpr int BOUND_PORT = 47000;
@@ -49,26 +47,13 @@ public:
 
     LanService &lan_discovery() override { return scripted_lan; }
     int bound_port() const override { return BOUND_PORT; }
-    void refresh_sessions() override { ++session_refreshes; }
-    void start_remote_connection(
-        const QString &target, const QString &password, const QString &mode) override;
-    void connect_form_target(const QString &target) override { form_targets << target; }
-    std::optional<ConnectPromptAnswer> ask_connect_password(
-        const QString &machine_name, const QString &device_id, const QString &endpoint) override;
-    QBoxLayout *quick_access_row() override { return row; }
 
     /// A saved record with the eight keys.
     static crypto_protocol::OrderedRecord record(const QString &id, const QString &name,
         const QString &host, const QJsonValue &port, const QString &group);
 
     ScriptedLan scripted_lan;
+    /// The connection centre's row of quick-access cards, as the page is given it.
     QWidget row_owner;
     QHBoxLayout *row = nullptr;
-    /// "target|password|mode" per connection started.
-    QStringList connections;
-    QStringList form_targets;
-    /// "name|id|endpoint" per prompt; answered with prompt_answer.
-    QStringList prompts_asked;
-    std::optional<ConnectPromptAnswer> prompt_answer;
-    int session_refreshes = 0;
 };

@@ -6,8 +6,8 @@
 #include <QTreeWidget>
 
 #include "app/directory/directory_page.h"
-#include "tests/app/connect/modal_answerer.h"
 #include "tests/app/directory/directory_hub.h"
+#include "tests/support/modal_answerer.h"
 
 using crypto_protocol::OrderedRecord;
 using network_engine::LanPeer;
@@ -60,6 +60,7 @@ struct Page
             return probe;
         };
         page = std::make_unique<DirectoryPage>(hub, std::move(o), nullptr);
+        page->set_quick_access_row(hub.row);
     }
     ScriptedProbe *probe;
     std::unique_ptr<DirectoryPage> page;
@@ -197,7 +198,7 @@ void DirectoryTreeTest::row_actions_on_headings_and_empty_selection()
             QStringLiteral("Seçim Yok|Lütfen listeden bağlanmak istediğiniz makineyi seçin."),
             QStringLiteral(
                 "Seçim Yok|Lütfen bir grup başlığı değil, altındaki makine kaydını seçin.")}));
-    QVERIFY(hub.prompts_asked.isEmpty());
+    QVERIFY(hub.recording_launcher.prompts_asked.isEmpty());
     QCOMPARE(hub.vault().contacts().size(), 1);
 }
 

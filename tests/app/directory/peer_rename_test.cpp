@@ -12,6 +12,7 @@
 #include "app/connect/connection_center_page.h"
 #include "app/directory/directory_page.h"
 #include "app/panel/remote_session_widget.h"
+#include "app/panel/session_drawer.h"
 #include "app/shell/host_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/shell/service_factory.h"
@@ -19,7 +20,7 @@
 #include "app/startup/default_page_factory.h"
 #include "components/crypto_protocol.h"
 #include "tests/app/connect/loopback_window.h"
-#include "tests/app/connect/modal_answerer.h"
+#include "tests/support/modal_answerer.h"
 
 class PeerRenameTest : public QObject
 {
@@ -36,7 +37,8 @@ void PeerRenameTest::initTestCase()
 
 void PeerRenameTest::confirmed_name_reaches_vault_tab_and_tree()
 {
-    R17RemoteDesktopMainWindow window(nullptr, std::make_unique<DefaultPageFactory>());
+    R17RemoteDesktopMainWindow window(
+        LoopbackWindow::services(), std::make_unique<DefaultPageFactory>());
     if (!window.host_server().running())
         QSKIP("A system service serves this machine; the application's own host server is off.");
     window.host_server().set_allow_remote_unattended_setup(true);
@@ -56,8 +58,8 @@ void PeerRenameTest::confirmed_name_reaches_vault_tab_and_tree()
     QCOMPARE(window.client_sessions().size(), 1);
     RemoteSessionWidget *panel = window.client_sessions().first();
 
-    panel->ui().inp_remote_set_name->setText(QStringLiteral("  Yeni Ad  "));
-    panel->ui().btn_remote_save->click();
+    panel->drawer().ui().inp_remote_set_name->setText(QStringLiteral("  Yeni Ad  "));
+    panel->drawer().ui().btn_remote_save->click();
 
     QTRY_COMPARE_WITH_TIMEOUT(
         window.vault().get_custom_name(own), QStringLiteral("Yeni Ad"), 10000);

@@ -5,12 +5,13 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "app/directory/directory_page.h"
-#include "tests/app/connect/modal_answerer.h"
 #include "tests/app/directory/directory_hub.h"
+#include "tests/support/modal_answerer.h"
 
 using crypto_protocol::OrderedRecord;
 
@@ -88,6 +89,7 @@ void QuickSaveAndCardsTest::saved_target_connects_back()
     hub.scripted_lan.peers = {{QStringLiteral("987654321"), QStringLiteral("LAN"),
         QStringLiteral("10.0.0.50"), 47010, QString(), QString()}};
     DirectoryPage page(hub);
+    page.set_quick_access_row(hub.row);
     ModalAnswerer answerer;
     QString proposed;
     answerer.other_modal = [&](QWidget *modal) {
@@ -98,7 +100,7 @@ void QuickSaveAndCardsTest::saved_target_connects_back()
         input->accept();
     };
 
-    page.save_typed_target(typed);
+    page._quick_save_target_to_list(typed);
 
     QCOMPARE(proposed, QStringLiteral("Uzak Makine (") + typed.trimmed() + QStringLiteral(")"));
     QCOMPARE(answerer.boxes.size(), 1);
@@ -122,21 +124,25 @@ void QuickSaveAndCardsTest::saved_target_connects_back()
     const QList<QPushButton *> buttons = row_buttons(hub);
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(buttons.at(0)->text(), QStringLiteral("Hızlı Bağlan"));
+    QSignalSpy form_targets(&page, &DirectoryPage::quick_connect_requested);
     buttons.at(0)->click();
-    QCOMPARE(hub.form_targets, QStringList{card_target});
+    QCOMPARE(form_targets.size(), 1);
+    QCOMPARE(form_targets.at(0).at(0).toString(), card_target);
 
     QTreeWidget *tree = page.ui().tree_contacts;
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
-    hub.prompt_answer = ConnectPromptAnswer{
+    hub.recording_launcher.prompt_answer = ConnectPromptAnswer{
         QStringLiteral("parola12"), QStringLiteral("Ofis"), QStringLiteral("view")};
     page._connect_selected_contact();
-    QCOMPARE(hub.connections, QStringList{connect_target + QStringLiteral("|parola12|view")});
+    QCOMPARE(hub.recording_launcher.connections,
+        QStringList{connect_target + QStringLiteral("|parola12|view")});
 }
 
 void QuickSaveAndCardsTest::cards_leave_out_this_machine_and_show_three()
 {
     DirectoryHub hub;
     DirectoryPage page(hub);
+    page.set_quick_access_row(hub.row);
     page._refresh_contacts_tree();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(hub.row->count(), 2);
@@ -178,18 +184,20 @@ void QuickSaveAndCardsTest::connect_selected_renames_first()
     hub.vault().add_or_update_contact(DirectoryHub::record(QStringLiteral("111222333"),
         QStringLiteral("Kasa"), QStringLiteral("10.0.0.5"), 5900, QString()));
     DirectoryPage page(hub);
+    page.set_quick_access_row(hub.row);
     page._refresh_contacts_tree();
     QTreeWidget *tree = page.ui().tree_contacts;
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
-    hub.prompt_answer = ConnectPromptAnswer{
+    hub.recording_launcher.prompt_answer = ConnectPromptAnswer{
         QStringLiteral("pw"), QStringLiteral("Ana Kasa"), QStringLiteral("full")};
 
     page._connect_selected_contact();
 
-    QCOMPARE(hub.prompts_asked, QStringList{QStringLiteral("Kasa|111222333|10.0.0.5:5900")});
+    QCOMPARE(hub.recording_launcher.prompts_asked,
+        QStringList{QStringLiteral("Kasa|111222333|10.0.0.5:5900")});
     QCOMPARE(hub.vault().get_custom_name(QStringLiteral("111222333")), QStringLiteral("Ana Kasa"));
     QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("★ Ana Kasa"));
-    QCOMPARE(hub.connections, QStringList{QStringLiteral("111222333|pw|full")});
+    QCOMPARE(hub.recording_launcher.connections, QStringList{QStringLiteral("111222333|pw|full")});
 }
 
 QTEST_MAIN(QuickSaveAndCardsTest)

@@ -6,17 +6,6 @@
 #include "app/panel/detached_session_window.h"
 #include "app/session/remote_client_worker.h"
 
-namespace {
-
-bool g_h264 = false;
-
-bool fake_h264_probe()
-{
-    return g_h264;
-}
-
-} // namespace
-
 PanelHarness::PanelHarness(const HarnessOptions &options, FakeSessionHost *shared_host)
     : channel(std::make_shared<FakeChannel>())
     , worker(new RemoteClientWorker(channel))
@@ -28,9 +17,12 @@ PanelHarness::PanelHarness(const HarnessOptions &options, FakeSessionHost *share
     channel->set_session_mode(options.mode);
     if (options.fail_sends)
         channel->fail_sends(QStringLiteral("Bağlantı koptu."));
-    g_h264 = options.h264;
-    RemoteSessionWidget::h264_decoder_probe = &fake_h264_probe;
-    panel = new RemoteSessionWidget(channel, worker, QStringLiteral("Operatör"), options.loopback);
+    RemoteSessionWidget::Options panel_options;
+    panel_options.h264_decoder_probe = [h264 = options.h264] {
+        return h264;
+    };
+    panel = new RemoteSessionWidget(
+        channel, worker, QStringLiteral("Operatör"), options.loopback, std::move(panel_options));
     host.add_session(panel);
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include "app/panel/remote_session_widget.h"
+#include "app/panel/session_drawer.h"
+#include "app/panel/session_presentation.h"
 #include "tests/app/panel/fake_session_host.h"
 #include "tests/support/fake_channel.h"
 
@@ -35,6 +37,8 @@ public:
     PanelHarness &operator=(const PanelHarness &) = delete;
 
     const RemoteSessionUi &ui() const { return panel->ui(); }
+    const SessionDrawerUi &drawer() const { return panel->drawer().ui(); }
+    const SessionPresentationUi &presentation() const { return panel->presentation().ui(); }
     /// Lets queued signals and deferred deletions run.
     static void settle();
 

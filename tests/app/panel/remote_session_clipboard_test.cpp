@@ -225,7 +225,7 @@ void RemoteSessionClipboardTest::modes_and_sessions()
     if (working == QLatin1String("a"))
         a.host.session_tabs->setCurrentWidget(a.panel);
     if (working.endsWith(QLatin1String("window")) || working.endsWith(QLatin1String("tab")))
-        b.ui().btn_detach->click();
+        b.presentation().btn_detach->click();
     PanelHarness::settle();
     QWidget *active = working == QLatin1String("b window")
         ? static_cast<QWidget *>(b.panel->detached_window())

@@ -103,12 +103,12 @@ void RemoteSessionDrawerTest::initTestCase()
 void RemoteSessionDrawerTest::chat_line_is_sent_and_shown_literally()
 {
     PanelHarness h;
-    QLineEdit *input = h.ui().inp_chat_msg;
+    QLineEdit *input = h.drawer().inp_chat_msg;
 
     type_and_press(input, QStringLiteral("   "));
     QCOMPARE(input->text(), QStringLiteral("   "));
     QVERIFY(h.channel->sent().isEmpty());
-    QVERIFY(h.ui().txt_chat_history->toPlainText().isEmpty());
+    QVERIFY(h.drawer().txt_chat_history->toPlainText().isEmpty());
 
     type_and_press(input, QStringLiteral("  a<b & <img src=x>  "));
     QVERIFY(input->text().isEmpty());
@@ -118,14 +118,14 @@ void RemoteSessionDrawerTest::chat_line_is_sent_and_shown_literally()
     QVERIFY(QTime::fromString(time, QStringLiteral("HH:mm:ss")).isValid());
     QCOMPARE(sent[0].record,
         (QJsonObject{{"sender", "Operatör"}, {"text", "a<b & <img src=x>"}, {"time", time}}));
-    QCOMPARE(h.ui().txt_chat_history->toPlainText(),
+    QCOMPARE(h.drawer().txt_chat_history->toPlainText(),
         QStringLiteral("[") + time + QStringLiteral("] Ben: a<b & <img src=x>"));
 
     // The button reaches the same handler as Return.
     input->setText(QStringLiteral("ikinci"));
-    h.ui().btn_chat_send->click();
+    h.drawer().btn_chat_send->click();
     QCOMPARE(h.channel->sent_of_type(MSG_CHAT).size(), 2);
-    QCOMPARE(h.ui().txt_chat_history->document()->blockCount(), 2);
+    QCOMPARE(h.drawer().txt_chat_history->document()->blockCount(), 2);
 }
 
 void RemoteSessionDrawerTest::chat_send_failure_keeps_the_line_and_says_so()
@@ -133,27 +133,27 @@ void RemoteSessionDrawerTest::chat_send_failure_keeps_the_line_and_says_so()
     ModalRecorder modal;
     PanelHarness h;
     h.channel->close();
-    type_and_press(h.ui().inp_chat_msg, QStringLiteral("  merhaba <b>  "));
+    type_and_press(h.drawer().inp_chat_msg, QStringLiteral("  merhaba <b>  "));
     // Not shown as sent: the history tells why, the text waits in the field, nothing blocks.
-    QCOMPARE(h.ui().inp_chat_msg->text(), QStringLiteral("  merhaba <b>  "));
-    QCOMPARE(h.ui().txt_chat_history->toPlainText(),
+    QCOMPARE(h.drawer().inp_chat_msg->text(), QStringLiteral("  merhaba <b>  "));
+    QCOMPARE(h.drawer().txt_chat_history->toPlainText(),
         QStringLiteral("Mesaj gönderilemedi: Kanal kapalı."));
     QVERIFY(modal.boxes.isEmpty());
 
     PanelHarness failing;
     failing.channel->fail_sends(QStringLiteral("Bağlantı <koptu>."));
-    type_and_press(failing.ui().inp_chat_msg, QStringLiteral("merhaba"));
-    QCOMPARE(failing.ui().inp_chat_msg->text(), QStringLiteral("merhaba"));
-    QCOMPARE(failing.ui().txt_chat_history->toPlainText(),
+    type_and_press(failing.drawer().inp_chat_msg, QStringLiteral("merhaba"));
+    QCOMPARE(failing.drawer().inp_chat_msg->text(), QStringLiteral("merhaba"));
+    QCOMPARE(failing.drawer().txt_chat_history->toPlainText(),
         QStringLiteral("Mesaj gönderilemedi: Bağlantı <koptu>."));
 
     // Once the line can leave, the same text goes and is shown as sent.
     failing.channel->fail_sends({});
-    failing.ui().btn_chat_send->click();
+    failing.drawer().btn_chat_send->click();
     QCOMPARE(failing.channel->sent_of_type(MSG_CHAT).size(), 1);
-    QVERIFY(failing.ui().inp_chat_msg->text().isEmpty());
-    QVERIFY(
-        failing.ui().txt_chat_history->toPlainText().endsWith(QStringLiteral("] Ben: merhaba")));
+    QVERIFY(failing.drawer().inp_chat_msg->text().isEmpty());
+    QVERIFY(failing.drawer().txt_chat_history->toPlainText().endsWith(
+        QStringLiteral("] Ben: merhaba")));
 }
 
 void RemoteSessionDrawerTest::peer_chat_line_is_shown_literally()
@@ -162,7 +162,7 @@ void RemoteSessionDrawerTest::peer_chat_line_is_shown_literally()
     emit h.worker->chat_received(QStringLiteral("A&B <Ltd>"), QStringLiteral("<b>kalın değil</b>"),
         QStringLiteral("09:05:01"));
     PanelHarness::settle();
-    QTextEdit *history = h.ui().txt_chat_history;
+    QTextEdit *history = h.drawer().txt_chat_history;
     QCOMPARE(history->toPlainText(), QStringLiteral("[09:05:01] A&B <Ltd>: <b>kalın değil</b>"));
 
     // The bracketed time and the sender are bold green; the peer's text is neither.
@@ -177,10 +177,10 @@ void RemoteSessionDrawerTest::peer_chat_line_is_shown_literally()
 void RemoteSessionDrawerTest::remote_command_transcript()
 {
     PanelHarness h;
-    QTextEdit *out = h.ui().txt_cmd_output;
-    type_and_press(h.ui().inp_remote_cmd, QStringLiteral("  dir <b>x</b>  "));
-    h.ui().inp_remote_cmd->setText(QStringLiteral("whoami"));
-    h.ui().btn_remote_cmd_run->click();
+    QTextEdit *out = h.drawer().txt_cmd_output;
+    type_and_press(h.drawer().inp_remote_cmd, QStringLiteral("  dir <b>x</b>  "));
+    h.drawer().inp_remote_cmd->setText(QStringLiteral("whoami"));
+    h.drawer().btn_remote_cmd_run->click();
     const QVector<FakeChannel::Sent> sent = h.channel->sent_of_type(MSG_CMD_REQ);
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent[0].record, (QJsonObject{{"op", "exec"}, {"command", "dir <b>x</b>"}}));
@@ -191,11 +191,11 @@ void RemoteSessionDrawerTest::remote_command_transcript()
     PanelHarness::settle();
 
     h.channel->fail_sends(QStringLiteral("Bağlantı koptu."));
-    type_and_press(h.ui().inp_remote_cmd, QStringLiteral("hostname"));
+    type_and_press(h.drawer().inp_remote_cmd, QStringLiteral("hostname"));
     QCOMPARE(out->toPlainText(),
         QStringLiteral("$ dir <b>x</b>\n$ whoami\nsatır 1\n<i>satır 2</i>\n\n"
                        "$ hostname\nHata: Bağlantı koptu."));
-    QVERIFY(h.ui().inp_remote_cmd->text().isEmpty());
+    QVERIFY(h.drawer().inp_remote_cmd->text().isEmpty());
 }
 
 void RemoteSessionDrawerTest::unattended_request_checks_data()
@@ -249,9 +249,9 @@ void RemoteSessionDrawerTest::unattended_request_checks()
     QFETCH(QJsonObject, sent);
     ModalRecorder modal;
     PanelHarness h;
-    h.ui().inp_remote_set_name->setText(name);
-    h.ui().inp_remote_set_pwd->setText(password);
-    h.ui().btn_remote_save->click();
+    h.drawer().inp_remote_set_name->setText(name);
+    h.drawer().inp_remote_set_pwd->setText(password);
+    h.drawer().btn_remote_save->click();
 
     const QVector<FakeChannel::Sent> messages = h.channel->sent_of_type(MSG_SET_UNATTENDED);
     if (box_title.isEmpty()) {
@@ -264,8 +264,8 @@ void RemoteSessionDrawerTest::unattended_request_checks()
         QCOMPARE(modal.boxes[0].text, box_text);
         QVERIFY(messages.isEmpty());
     }
-    QCOMPARE(h.ui().inp_remote_set_name->text(), name);
-    QCOMPARE(h.ui().inp_remote_set_pwd->text(), password);
+    QCOMPARE(h.drawer().inp_remote_set_name->text(), name);
+    QCOMPARE(h.drawer().inp_remote_set_pwd->text(), password);
 }
 
 void RemoteSessionDrawerTest::unattended_send_failure_shows_the_error()
@@ -273,14 +273,14 @@ void RemoteSessionDrawerTest::unattended_send_failure_shows_the_error()
     ModalRecorder modal;
     PanelHarness h;
     h.channel->fail_sends(QStringLiteral("Bağlantı <koptu>."));
-    h.ui().inp_remote_set_pwd->setText(QStringLiteral("abcdefgh"));
-    h.ui().btn_remote_save->click();
+    h.drawer().inp_remote_set_pwd->setText(QStringLiteral("abcdefgh"));
+    h.drawer().btn_remote_save->click();
     QCOMPARE(modal.boxes.size(), 1);
     QCOMPARE(modal.boxes[0].title, QStringLiteral("Gönderim Hatası"));
     QCOMPARE(modal.boxes[0].text,
         QStringLiteral("Ayarlar karşı makineye gönderilemedi: Bağlantı <koptu>."));
     QCOMPARE(modal.boxes[0].format, Qt::PlainText);
-    QCOMPARE(h.ui().inp_remote_set_pwd->text(), QStringLiteral("abcdefgh"));
+    QCOMPARE(h.drawer().inp_remote_set_pwd->text(), QStringLiteral("abcdefgh"));
 
     // A request that never left has no answer to wait for.
     h.channel->fail_sends({});
@@ -292,8 +292,8 @@ void RemoteSessionDrawerTest::unattended_send_failure_shows_the_error()
 void RemoteSessionDrawerTest::password_echo_toggle_and_generator()
 {
     PanelHarness h;
-    QLineEdit *pwd = h.ui().inp_remote_set_pwd;
-    QPushButton *toggle = h.ui().btn_remote_toggle_pwd;
+    QLineEdit *pwd = h.drawer().inp_remote_set_pwd;
+    QPushButton *toggle = h.drawer().btn_remote_toggle_pwd;
     const QList<QPair<QLineEdit::EchoMode, QString>> expected = {{QLineEdit::Normal, "Gizle"},
         {QLineEdit::Password, "Göster"}, {QLineEdit::Normal, "Gizle"}};
     for (const auto &step : expected) {
@@ -303,7 +303,7 @@ void RemoteSessionDrawerTest::password_echo_toggle_and_generator()
     }
     toggle->click();
 
-    h.ui().btn_remote_generate_pwd->click();
+    h.drawer().btn_remote_generate_pwd->click();
     QCOMPARE(pwd->text().size(), 10);
     QCOMPARE(pwd->echoMode(), QLineEdit::Normal);
     QCOMPARE(toggle->text(), QStringLiteral("Gizle"));
@@ -318,14 +318,14 @@ void RemoteSessionDrawerTest::unattended_answer_without_request_is_ignored()
     ModalRecorder modal;
     PanelHarness h;
     QSignalSpy renamed(h.panel.data(), &RemoteSessionWidget::peer_renamed_or_updated);
-    h.ui().inp_remote_set_pwd->setText(QStringLiteral("yazılıyor"));
+    h.drawer().inp_remote_set_pwd->setText(QStringLiteral("yazılıyor"));
     emit h.worker->unattended_resp_ready({{"ok", true}, {"device_name", "Ele Geçirildi"}});
     emit h.worker->unattended_resp_ready({{"ok", false}, {"error", "x"}});
     PanelHarness::settle();
     QVERIFY(modal.boxes.isEmpty());
     QVERIFY(renamed.isEmpty());
     QCOMPARE(h.channel->peer_name(), QStringLiteral("Ayşe PC"));
-    QCOMPARE(h.ui().inp_remote_set_pwd->text(), QStringLiteral("yazılıyor"));
+    QCOMPARE(h.drawer().inp_remote_set_pwd->text(), QStringLiteral("yazılıyor"));
 }
 
 void RemoteSessionDrawerTest::unattended_failure_answer_is_shown_as_plain_text()
@@ -333,9 +333,9 @@ void RemoteSessionDrawerTest::unattended_failure_answer_is_shown_as_plain_text()
     ModalRecorder modal;
     PanelHarness h;
     QSignalSpy renamed(h.panel.data(), &RemoteSessionWidget::peer_renamed_or_updated);
-    h.ui().inp_remote_set_pwd->setText(QStringLiteral("abcdefgh"));
-    h.ui().btn_remote_save->click();
-    h.ui().btn_remote_save->click();
+    h.drawer().inp_remote_set_pwd->setText(QStringLiteral("abcdefgh"));
+    h.drawer().btn_remote_save->click();
+    h.drawer().btn_remote_save->click();
     emit h.worker->unattended_resp_ready({{"ok", false}, {"error", "<b>Reddedildi</b>"}});
     emit h.worker->unattended_resp_ready({});
     PanelHarness::settle();
@@ -352,7 +352,7 @@ void RemoteSessionDrawerTest::unattended_failure_answer_is_shown_as_plain_text()
     QCOMPARE(texts, (QStringList{"<b>Reddedildi</b>", "İşlem başarısız."}));
     QVERIFY(renamed.isEmpty());
     QCOMPARE(h.channel->peer_name(), QStringLiteral("Ayşe PC"));
-    QCOMPARE(h.ui().inp_remote_set_pwd->text(), QStringLiteral("abcdefgh"));
+    QCOMPARE(h.drawer().inp_remote_set_pwd->text(), QStringLiteral("abcdefgh"));
 }
 
 void RemoteSessionDrawerTest::unattended_success_reports_what_was_sent_data()
@@ -402,11 +402,11 @@ void RemoteSessionDrawerTest::unattended_success_reports_what_was_sent()
     ModalRecorder modal;
     PanelHarness h;
     QSignalSpy renamed(h.panel.data(), &RemoteSessionWidget::peer_renamed_or_updated);
-    h.ui().inp_remote_set_name->setText(sent_name);
-    h.ui().inp_remote_set_pwd->setText(sent_password);
-    h.ui().btn_remote_save->click();
+    h.drawer().inp_remote_set_name->setText(sent_name);
+    h.drawer().inp_remote_set_pwd->setText(sent_password);
+    h.drawer().btn_remote_save->click();
     if (!typed_later.isEmpty())
-        h.ui().inp_remote_set_pwd->setText(typed_later);
+        h.drawer().inp_remote_set_pwd->setText(typed_later);
 
     emit h.worker->unattended_resp_ready(answer);
     PanelHarness::settle();
@@ -415,7 +415,7 @@ void RemoteSessionDrawerTest::unattended_success_reports_what_was_sent()
     QCOMPARE(renamed[0][0].toString(), QStringLiteral("129453341"));
     QCOMPARE(renamed[0][1].toString(), new_name);
     QCOMPARE(h.ui().lbl_peer_badge->text(), QStringLiteral("◆ ") + new_name + " (129 453 341)");
-    QVERIFY(h.ui().inp_remote_set_pwd->text().isEmpty());
+    QVERIFY(h.drawer().inp_remote_set_pwd->text().isEmpty());
     QCOMPARE(modal.boxes.size(), 1);
     QCOMPARE(modal.boxes[0].title,
         QStringLiteral("Bağlı Makinede İsim ve Gözetimsiz Parola Oluşturuldu"));

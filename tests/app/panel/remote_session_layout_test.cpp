@@ -105,7 +105,7 @@ void RemoteSessionLayoutTest::toolbar_holds_its_eleven_controls_in_order()
     QCOMPARE(splitter->orientation(), Qt::Horizontal);
     QCOMPARE(splitter->count(), 2);
     QCOMPARE(splitter->widget(0), static_cast<QWidget *>(h.ui().canvas));
-    QCOMPARE(splitter->widget(1), static_cast<QWidget *>(h.ui().side_drawer));
+    QCOMPARE(splitter->widget(1), static_cast<QWidget *>(h.drawer().side_drawer));
     QVERIFY(!splitter->childrenCollapsible());
 }
 
@@ -145,10 +145,10 @@ void RemoteSessionLayoutTest::toolbar_choices_start_at_their_defaults()
     }
     QCOMPARE(special->currentIndex(), 0);
 
-    QVERIFY(h.ui().btn_toggle_drawer->isCheckable());
-    QVERIFY(h.ui().btn_toggle_drawer->isChecked());
+    QVERIFY(h.drawer().btn_toggle_drawer->isCheckable());
+    QVERIFY(h.drawer().btn_toggle_drawer->isChecked());
     h.host.show();
-    QVERIFY(h.ui().side_drawer->isVisible());
+    QVERIFY(h.drawer().side_drawer->isVisible());
 }
 
 void RemoteSessionLayoutTest::input_switch_follows_mode_data()
@@ -174,18 +174,18 @@ void RemoteSessionLayoutTest::input_switch_follows_mode()
     o.loopback = loopback;
     PanelHarness h(o);
     QCOMPARE(h.ui().chk_input->isChecked(), ticked);
-    QCOMPARE(h.ui().canvas->input_enabled, ticked);
+    QCOMPARE(h.ui().canvas->input_enabled(), ticked);
     // The box is never disabled: the operator can always switch forwarding.
     QVERIFY(h.ui().chk_input->isEnabled());
     h.ui().chk_input->click();
-    QCOMPARE(h.ui().canvas->input_enabled, !ticked);
+    QCOMPARE(h.ui().canvas->input_enabled(), !ticked);
     QVERIFY(h.channel->sent().isEmpty());
 }
 
 void RemoteSessionLayoutTest::drawer_has_three_tabs_and_their_fields()
 {
     PanelHarness h;
-    const RemoteSessionUi &ui = h.ui();
+    const SessionDrawerUi &ui = h.drawer();
     QCOMPARE(ui.side_drawer->objectName(), QStringLiteral("CardFrame"));
     QTabWidget *tabs = ui.drawer_tabs;
     QCOMPARE(tabs->count(), 3);
@@ -231,14 +231,14 @@ void RemoteSessionLayoutTest::fullscreen_bar_is_hidden_and_takes_no_focus()
 {
     PanelHarness h;
     h.host.show();
-    QFrame *bar = h.ui().fullscreen_bar;
+    QFrame *bar = h.presentation().fullscreen_bar;
     QCOMPARE(bar->parentWidget(), static_cast<QWidget *>(h.panel.data()));
     QCOMPARE(bar->objectName(), QStringLiteral("CardFrame"));
     QVERIFY(!bar->isVisible());
     QCOMPARE(h.panel->layout()->indexOf(bar), -1);
 
-    QPushButton *exit = h.ui().btn_fullscreen_exit;
-    QPushButton *disconnect = h.ui().btn_fullscreen_disconnect;
+    QPushButton *exit = h.presentation().btn_fullscreen_exit;
+    QPushButton *disconnect = h.presentation().btn_fullscreen_disconnect;
     QCOMPARE(exit->text(), QStringLiteral("Tam ekrandan çık"));
     QCOMPARE(exit->toolTip(), QStringLiteral("Önceki pencere düzenine dön (Ctrl+Alt+Enter)"));
     QCOMPARE(disconnect->text(), QStringLiteral("Bağlantıyı kes"));

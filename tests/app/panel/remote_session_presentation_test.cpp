@@ -12,10 +12,10 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "app/foundation/global_light_stylesheet.h"
 #include "app/panel/detached_session_window.h"
 #include "app/panel/remote_session_widget.h"
 #include "app/session/interactive_remote_canvas.h"
-#include "app/startup/global_light_stylesheet.h"
 #include "tests/app/panel/panel_harness.h"
 
 class RemoteSessionPresentationTest : public QObject
@@ -84,9 +84,9 @@ void verify_docked(PanelHarness &h)
 {
     QVERIFY(!h.panel->detached_window());
     QCOMPARE(h.host.session_tabs->currentWidget(), static_cast<QWidget *>(h.panel.data()));
-    QCOMPARE(h.ui().btn_detach->text(), QStringLiteral("Ayrı Pencere"));
+    QCOMPARE(h.presentation().btn_detach->text(), QStringLiteral("Ayrı Pencere"));
     QVERIFY(h.ui().toolbar->isVisible());
-    QVERIFY(!h.ui().fullscreen_bar->isVisible());
+    QVERIFY(!h.presentation().fullscreen_bar->isVisible());
     QCOMPARE(h.panel->layout()->contentsMargins(), QMargins(8, 8, 8, 8));
 }
 
@@ -96,19 +96,19 @@ void RemoteSessionPresentationTest::detach_and_dock_by_button()
 {
     PanelHarness h;
     h.host.show();
-    h.ui().btn_detach->click();
+    h.presentation().btn_detach->click();
 
     QPointer<DetachedSessionWindow> window = h.panel->detached_window();
     QVERIFY(window);
     QCOMPARE(
         window->windowTitle(), QStringLiteral("Quorvel — Ayşe PC (129 453 341) [Şifreli Oturum]"));
     QCOMPARE(window->size(), QSize(1180, 760));
-    QCOMPARE(window->styleSheet(), QString::fromUtf8(GLOBAL_LIGHT_STYLESHEET));
+    QCOMPARE(window->styleSheet(), GLOBAL_LIGHT_STYLESHEET());
     QCOMPARE(window->centralWidget(), static_cast<QWidget *>(h.panel.data()));
     QVERIFY(window->isVisible());
     QVERIFY(!window->isFullScreen());
     QVERIFY(h.panel->isVisible());
-    QCOMPARE(h.ui().btn_detach->text(), QStringLiteral("Ana Pencereye Al"));
+    QCOMPARE(h.presentation().btn_detach->text(), QStringLiteral("Ana Pencereye Al"));
     QVERIFY(shortcuts_enabled(window, false));
     QStringList keys;
     for (QShortcut *s : shortcuts_of(window))
@@ -119,7 +119,7 @@ void RemoteSessionPresentationTest::detach_and_dock_by_button()
     QCOMPARE(h.host.session_tabs->count(), 0);
     QCOMPARE(h.host.detached_buttons.size(), 1);
 
-    h.ui().btn_detach->click();
+    h.presentation().btn_detach->click();
     QTRY_VERIFY(window.isNull());
     verify_docked(h);
     QCOMPARE(h.host.presentation_detached, (QList<bool>{true, false}));
@@ -130,19 +130,19 @@ void RemoteSessionPresentationTest::fullscreen_from_tab_left_by_the_bar_button()
 {
     PanelHarness h;
     h.host.show();
-    h.ui().btn_fullscreen->click();
+    h.presentation().btn_fullscreen->click();
     QPointer<DetachedSessionWindow> window = h.panel->detached_window();
     QVERIFY(window);
     QVERIFY(window->isFullScreen());
     QVERIFY(!h.ui().toolbar->isVisible());
-    QVERIFY(!h.ui().side_drawer->isVisible());
+    QVERIFY(!h.drawer().side_drawer->isVisible());
     QCOMPARE(h.panel->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
     QVERIFY(shortcuts_enabled(window, true));
 
-    h.ui().btn_fullscreen_exit->click();
+    h.presentation().btn_fullscreen_exit->click();
     QTRY_VERIFY(window.isNull());
     verify_docked(h);
-    QVERIFY(h.ui().side_drawer->isVisible());
+    QVERIFY(h.drawer().side_drawer->isVisible());
     QCOMPARE(h.host.presentation_detached, (QList<bool>{true, false}));
 }
 
@@ -160,10 +160,10 @@ void RemoteSessionPresentationTest::fullscreen_from_maximised_window_left_by_sho
     QFETCH(int, keypad);
     PanelHarness h;
     h.host.show();
-    h.ui().btn_detach->click();
+    h.presentation().btn_detach->click();
     QPointer<DetachedSessionWindow> window = h.panel->detached_window();
     window->showMaximized();
-    h.ui().btn_fullscreen->click();
+    h.presentation().btn_fullscreen->click();
     QVERIFY(window->isFullScreen());
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
@@ -174,7 +174,7 @@ void RemoteSessionPresentationTest::fullscreen_from_maximised_window_left_by_sho
     QVERIFY(!window->isFullScreen());
     QVERIFY(window->isMaximized());
     QCOMPARE(window->centralWidget(), static_cast<QWidget *>(h.panel.data()));
-    QCOMPARE(h.ui().btn_detach->text(), QStringLiteral("Ana Pencereye Al"));
+    QCOMPARE(h.presentation().btn_detach->text(), QStringLiteral("Ana Pencereye Al"));
     QVERIFY(h.ui().toolbar->isVisible());
     QCOMPARE(h.panel->layout()->contentsMargins(), QMargins(8, 8, 8, 8));
     QVERIFY(shortcuts_enabled(window, false));
@@ -185,7 +185,7 @@ void RemoteSessionPresentationTest::shortcuts_do_nothing_outside_fullscreen()
 {
     PanelHarness h;
     h.host.show();
-    h.ui().btn_detach->click();
+    h.presentation().btn_detach->click();
     QPointer<DetachedSessionWindow> window = h.panel->detached_window();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
@@ -203,18 +203,18 @@ void RemoteSessionPresentationTest::window_closed_by_the_system_in_fullscreen_do
 {
     PanelHarness h;
     h.host.show();
-    h.ui().btn_detach->click();
+    h.presentation().btn_detach->click();
     QPointer<DetachedSessionWindow> window = h.panel->detached_window();
-    h.ui().btn_fullscreen->click();
+    h.presentation().btn_fullscreen->click();
     QVERIFY(window->isFullScreen());
     window->close();
     QTRY_VERIFY(window.isNull());
     verify_docked(h);
-    QVERIFY(h.ui().side_drawer->isVisible());
+    QVERIFY(h.drawer().side_drawer->isVisible());
 
     // Fullscreen is over: the bar stays away from the top edge.
     move_over(h.ui().canvas, 0);
-    QVERIFY(!h.ui().fullscreen_bar->isVisible());
+    QVERIFY(!h.presentation().fullscreen_bar->isVisible());
 }
 
 void RemoteSessionPresentationTest::drawer_follows_its_button_after_fullscreen_data()
@@ -230,25 +230,26 @@ void RemoteSessionPresentationTest::drawer_follows_its_button_after_fullscreen()
     PanelHarness h;
     h.host.show();
     if (!drawer_on)
-        h.ui().btn_toggle_drawer->click();
-    h.ui().btn_fullscreen->click();
-    QVERIFY(!h.ui().side_drawer->isVisible());
-    QCOMPARE(h.ui().btn_toggle_drawer->isChecked(), drawer_on);
-    h.ui().btn_fullscreen_exit->click();
+        h.drawer().btn_toggle_drawer->click();
+    h.presentation().btn_fullscreen->click();
+    QVERIFY(!h.drawer().side_drawer->isVisible());
+    QCOMPARE(h.drawer().btn_toggle_drawer->isChecked(), drawer_on);
+    h.presentation().btn_fullscreen_exit->click();
     QTRY_VERIFY(!h.panel->detached_window());
-    QCOMPARE(h.ui().side_drawer->isVisible(), drawer_on);
+    QCOMPARE(h.drawer().side_drawer->isVisible(), drawer_on);
 }
 
 void RemoteSessionPresentationTest::entering_fullscreen_twice_keeps_the_first_state()
 {
     PanelHarness h;
     h.host.show();
-    h.ui().btn_detach->click();
+    h.presentation().btn_detach->click();
     DetachedSessionWindow *window = h.panel->detached_window();
     window->showMaximized();
-    h.ui().btn_fullscreen->click();
-    h.ui().btn_fullscreen->click(); // hidden by now, but a second entry must change nothing
-    h.ui().btn_fullscreen_exit->click();
+    h.presentation().btn_fullscreen->click();
+    h.presentation()
+        .btn_fullscreen->click(); // hidden by now, but a second entry must change nothing
+    h.presentation().btn_fullscreen_exit->click();
     QVERIFY(window->isMaximized());
     QVERIFY(!window->isFullScreen());
 }
@@ -258,7 +259,7 @@ void RemoteSessionPresentationTest::top_edge_bar_follows_the_pointer()
     PanelHarness h;
     h.host.show();
     InteractiveRemoteCanvas *canvas = h.ui().canvas;
-    QFrame *bar = h.ui().fullscreen_bar;
+    QFrame *bar = h.presentation().fullscreen_bar;
     QSignalSpy moves(canvas, &InteractiveRemoteCanvas::mouse_action);
 
     space_out_moves(canvas);
@@ -266,7 +267,7 @@ void RemoteSessionPresentationTest::top_edge_bar_follows_the_pointer()
     move_over(canvas, 0);
     QVERIFY(!bar->isVisible());
 
-    h.ui().btn_fullscreen->click();
+    h.presentation().btn_fullscreen->click();
     fill_with_frame(canvas);
     move_over(canvas, 5);
     QVERIFY(bar->isVisible());
@@ -306,11 +307,11 @@ void RemoteSessionPresentationTest::keyboard_goes_to_the_canvas_only_with_contro
     h.host.show();
     const bool control = mode == QLatin1String("full");
     QWidget *canvas = h.ui().canvas;
-    h.ui().btn_detach->click();
+    h.presentation().btn_detach->click();
     QCOMPARE(h.panel->window()->focusWidget() == canvas, control);
-    h.ui().btn_fullscreen->click();
+    h.presentation().btn_fullscreen->click();
     QCOMPARE(h.panel->window()->focusWidget() == canvas, control);
-    h.ui().btn_fullscreen_exit->click();
+    h.presentation().btn_fullscreen_exit->click();
     QCOMPARE(h.panel->window()->focusWidget() == canvas, control);
 }
 
@@ -321,7 +322,7 @@ void RemoteSessionPresentationTest::detached_window_is_brought_forward()
     h.panel->_show_detached_window(); // docked: nothing to bring forward
     QVERIFY(!h.panel->detached_window());
 
-    h.ui().btn_detach->click();
+    h.presentation().btn_detach->click();
     DetachedSessionWindow *window = h.panel->detached_window();
     window->setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
     h.panel->_show_detached_window();

@@ -41,9 +41,9 @@ void put_panel(PanelHarness &h, Place place)
 {
     h.host.show();
     if (place == Detached || place == FullscreenInWindow)
-        h.ui().btn_detach->click();
+        h.presentation().btn_detach->click();
     if (place == FullscreenFromTab || place == FullscreenInWindow)
-        h.ui().btn_fullscreen->click();
+        h.presentation().btn_fullscreen->click();
 }
 
 void add_places()
@@ -101,7 +101,7 @@ void RemoteSessionTeardownTest::local_close_sends_one_notice()
     h.worker->start();
 
     QPushButton *button = place == FullscreenFromTab || place == FullscreenInWindow
-        ? h.ui().btn_fullscreen_disconnect
+        ? h.presentation().btn_fullscreen_disconnect
         : h.ui().btn_disconnect;
     button->click();
     button->click();
@@ -212,7 +212,7 @@ void RemoteSessionTeardownTest::closing_the_main_window_closes_every_session()
         panels << panel;
     }
     host.show();
-    panels[1]->ui().btn_detach->click();
+    panels[1]->presentation().ui().btn_detach->click();
 
     host.close_all_sessions();
     QCOMPARE(host.closed_count, 3);

@@ -233,7 +233,7 @@ void RemoteSessionVideoTest::special_keys_on_closed_channel_reset_the_menu()
 void RemoteSessionVideoTest::telemetry_shows_five_plain_lines()
 {
     PanelHarness h;
-    QLabel *label = h.ui().lbl_telemetry;
+    QLabel *label = h.drawer().lbl_telemetry;
     QCOMPARE(label->textFormat(), Qt::PlainText);
 
     emit h.worker->sys_info_ready({{"hostname", "<b>muhasebe</b>"}, {"username", "ayse"},
@@ -365,16 +365,16 @@ void RemoteSessionVideoTest::toolbar_switches()
 {
     PanelHarness h;
     h.host.show();
-    QFrame *drawer = h.ui().side_drawer;
-    h.ui().btn_toggle_drawer->click();
+    QFrame *drawer = h.drawer().side_drawer;
+    h.drawer().btn_toggle_drawer->click();
     QVERIFY(!drawer->isVisible());
-    h.ui().btn_toggle_drawer->click();
+    h.drawer().btn_toggle_drawer->click();
     QVERIFY(drawer->isVisible());
 
     h.ui().chk_input->click();
-    QVERIFY(!h.ui().canvas->input_enabled);
+    QVERIFY(!h.ui().canvas->input_enabled());
     h.ui().chk_input->click();
-    QVERIFY(h.ui().canvas->input_enabled);
+    QVERIFY(h.ui().canvas->input_enabled());
 
     h.ui().btn_files->click();
     QCOMPARE(h.host.file_page_requests, 1);

@@ -12,13 +12,13 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "app/foundation/runtime_error_hook.h"
 #include "app/security/agent_tools.h"
 #include "app/security/setup_page.h"
 #include "app/shell/relay_service.h"
-#include "app/startup/runtime_error_hook.h"
 #include "components/crypto_protocol.h"
-#include "tests/app/connect/connect_hub_fixture.h"
-#include "tests/app/connect/modal_answerer.h"
+#include "tests/support/fake_hub.h"
+#include "tests/support/modal_answerer.h"
 
 using r17_remote_agent::AgentBundleRequest;
 using r17_remote_agent::AgentBundleResult;
@@ -34,7 +34,7 @@ public:
     int port() const override { return 47101; }
 };
 
-class SetupHub : public ConnectHubFixture
+class SetupHub : public FakeHub
 {
 public:
     RelayService &relay_server() override { return relay; }

@@ -5,6 +5,8 @@
 
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QRegion>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -98,6 +100,8 @@ private slots:
     void tab_moves_focus_when_another_widget_takes_it();
     void picture_is_drawn_fitted_and_centred();
     void a_picture_of_the_canvas_size_lands_pixel_for_pixel();
+    void only_the_changed_region_is_repainted_data();
+    void only_the_changed_region_is_repainted();
 };
 
 void InteractiveRemoteCanvasTest::clicks_land_on_remote_pixels_data()
@@ -234,7 +238,7 @@ void InteractiveRemoteCanvasTest::input_off_sends_nothing_but_a_press_takes_focu
     edit->setFocus();
     QCOMPARE(window.focusWidget(), edit);
 
-    canvas->input_enabled = false;
+    canvas->set_input_enabled(false);
     QSignalSpy mice(canvas, &InteractiveRemoteCanvas::mouse_action);
     QSignalSpy keys(canvas, &InteractiveRemoteCanvas::key_action);
     QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(1, 1));
@@ -251,7 +255,7 @@ void InteractiveRemoteCanvasTest::input_off_sends_nothing_but_a_press_takes_focu
     QCOMPARE(keys.size(), 0);
 
     // Nothing was held back while forwarding was off.
-    canvas->input_enabled = true;
+    canvas->set_input_enabled(true);
     QTest::keyClick(canvas, Qt::Key_B);
     QCOMPARE(records(keys), QStringList{R"({"action":"text","text":"b"})"});
     QCOMPARE(mice.size(), 0);
@@ -485,6 +489,54 @@ void InteractiveRemoteCanvasTest::a_picture_of_the_canvas_size_lands_pixel_for_p
     QCOMPARE(canvas._map_to_remote(QPoint(0, 0)), std::make_optional(std::make_pair(0, 0)));
     QCOMPARE(
         canvas._map_to_remote(QPoint(300, 200)), std::make_optional(std::make_pair(1919, 1079)));
+}
+
+void InteractiveRemoteCanvasTest::only_the_changed_region_is_repainted_data()
+{
+    QTest::addColumn<QVector<QRect>>("changed");
+    QTest::newRow("a patch") << QVector<QRect>{QRect(40, 30, 64, 48)};
+    QTest::newRow("one pixel") << QVector<QRect>{QRect(299, 199, 1, 1)};
+    QTest::newRow("corners") << QVector<QRect>{QRect(0, 0, 16, 16), QRect(284, 184, 16, 16)};
+    QTest::newRow("a full band") << QVector<QRect>{QRect(0, 96, 300, 16)};
+}
+
+// What a frame changed lands pixel for pixel in the window's backing store, and nothing else is
+// painted again: the new picture also differs outside the region it names, and there the
+// window still shows the picture before.
+void InteractiveRemoteCanvasTest::only_the_changed_region_is_repainted()
+{
+    QFETCH(QVector<QRect>, changed);
+    InteractiveRemoteCanvas canvas;
+    canvas.resize(300, 200);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QCOMPARE(canvas.devicePixelRatioF(), 1.0);
+    QImage first(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            first.setPixel(x, y, qRgb(x % 256, y, (x + y) % 2 * 255));
+    canvas.update_frame(first, 1920, 1080);
+    const auto shown = [&] {
+        return canvas.screen()
+            ->grabWindow(canvas.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    QTRY_COMPARE(shown(), first);
+
+    QImage second = first.copy();
+    QRegion region;
+    for (const QRect &r : changed) {
+        region += r;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                second.setPixel(x, y, qRgb(20, 40, 250));
+    }
+    QImage expected = second.copy();
+    second.setPixel(150, 5, qRgb(0, 255, 0)); // outside every region: not repainted
+    canvas.update_frame(second, 1920, 1080, region);
+    QTRY_COMPARE(shown(), expected);
+    QCOMPARE(canvas.current_qimage()->constBits(), second.constBits());
 }
 
 QTEST_MAIN(InteractiveRemoteCanvasTest)

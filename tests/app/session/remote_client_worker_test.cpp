@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <QJsonDocument>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -19,6 +20,7 @@ namespace {
 
 // Decodes payloads written as small commands, so a table row says what the decoder does:
 //   "img W H OW OH [kf]"  a W x H picture of a remote screen OW x OH
+//   "img W H OW OH part X Y PW PH"  the same, changed from the one before only there
 //   "none [kf]"           no picture
 //   "short W H"           a picture whose buffer lacks its last byte
 //   "throw TEXT"          an unusable packet
@@ -49,6 +51,11 @@ public:
                 else
                     image.rgb.append(char(x * 10)).append(char(y * 10)).append(char(7));
             }
+        }
+        if (const int part = words.indexOf("part"); part > 0) {
+            image.partial = true;
+            image.changed = {QRect(words.at(part + 1).toInt(), words.at(part + 2).toInt(),
+                words.at(part + 3).toInt(), words.at(part + 4).toInt())};
         }
         if (words.first() == "short") {
             image.rgb.chop(1);
@@ -151,12 +158,6 @@ public:
             },
             q);
         connect(
-            &worker, &RemoteClientWorker::file_data_ready, this,
-            [this](const QByteArray &payload) {
-                note(QStringLiteral("file_data ") + QString::fromLatin1(payload.toHex(' ')));
-            },
-            q);
-        connect(
             &worker, &RemoteClientWorker::cmd_resp_ready, this,
             [this](const QJsonObject &r) {
                 note(QStringLiteral("cmd_resp ") + json_text(r));
@@ -182,6 +183,23 @@ public:
             q);
     }
 
+    /// Stands in for a running transfer that takes every chunk; each is noted, in arrival order
+    /// with the signals, on the GUI thread.
+    void take_chunks(RemoteClientWorker &worker)
+    {
+        chunk_route = worker.transfer_router().add(
+            {{}, [this](const QByteArray &payload) {
+                 QMetaObject::invokeMethod(
+                     this,
+                     [this, payload] {
+                         note(QStringLiteral("file_data ")
+                             + QString::fromLatin1(payload.toHex(' ')));
+                     },
+                     Qt::QueuedConnection);
+                 return true;
+             }});
+    }
+
     void note(const QString &event)
     {
         events.append(event);
@@ -191,6 +209,7 @@ public:
     QStringList events;
     QVector<QImage> frames;
     bool on_gui_thread = true;
+    TransferRouter::Registration chunk_route;
 };
 
 class RemoteClientWorkerTest : public QObject
@@ -202,10 +221,12 @@ private slots:
     void frame_rate_data();
     void frame_rate();
     void a_flood_leaves_one_frame_waiting_and_the_newest_wins();
+    void a_replaced_picture_hands_its_changes_on();
     void frames_own_their_pixels_data();
     void frames_own_their_pixels();
     void every_end_but_the_operators_is_reported_data();
     void every_end_but_the_operators_is_reported();
+    void running_transfers_take_their_replies_and_chunks_on_the_receive_thread();
     void destroying_a_running_worker_stops_it();
     void the_bridge_decoder_refuses_a_bad_frame_header();
 
@@ -219,6 +240,7 @@ private:
     static std::unique_ptr<Session> make_session(
         const QVector<Step> &script, std::deque<double> times = {0.0});
     static void finish(Session &session);
+    QVector<QRegion> regions_emitted(const QVector<Step> &flood);
 };
 
 std::unique_ptr<RemoteClientWorkerTest::Session> RemoteClientWorkerTest::make_session(
@@ -350,6 +372,7 @@ void RemoteClientWorkerTest::incoming_messages()
     QFETCH(QStringList, replies);
 
     auto session = make_session(script);
+    session->recorder->take_chunks(*session->worker);
     if (sends_fail)
         session->channel->fail_sends(QStringLiteral("gönderilemedi"));
     session->worker->start();
@@ -464,6 +487,39 @@ void RemoteClientWorkerTest::a_flood_leaves_one_frame_waiting_and_the_newest_win
     QVERIFY(session->recorder->on_gui_thread);
 }
 
+// The changes each emitted picture names, for pictures decoded while the GUI thread is busy.
+QVector<QRegion> RemoteClientWorkerTest::regions_emitted(const QVector<Step> &flood)
+{
+    auto session = make_session(flood);
+    QVector<QRegion> regions;
+    connect(
+        session->worker.get(), &RemoteClientWorker::frame_ready, session->worker.get(),
+        [&regions](const QImage &, int, int, double, const QRegion &changed) {
+            regions.append(changed);
+        },
+        Qt::DirectConnection);
+    session->worker->start();
+    if (!session->worker->wait(5000))
+        return {};
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents();
+    return regions;
+}
+
+void RemoteClientWorkerTest::a_replaced_picture_hands_its_changes_on()
+{
+    // Pictures that each change one column.
+    QVector<Step> flood;
+    for (int x = 1; x <= 40; ++x)
+        flood << Step{MSG_VIDEO_FRAME, "img 64 1 64 1 part " + QByteArray::number(x) + " 0 1 1"};
+    // Of one size all along, the changes of the 39 replaced pictures add up.
+    QCOMPARE(regions_emitted(flood + QVector<Step>{BYE}),
+        (QVector<QRegion>{QRegion(1, 0, 1, 1), QRegion(2, 0, 39, 1)}));
+    // The newest of another size is all changed.
+    flood << Step{MSG_VIDEO_FRAME, "img 32 1 32 1 part 3 0 1 1"} << BYE;
+    QCOMPARE(regions_emitted(flood), (QVector<QRegion>{QRegion(1, 0, 1, 1), QRegion(0, 0, 32, 1)}));
+}
+
 void RemoteClientWorkerTest::frames_own_their_pixels_data()
 {
     QTest::addColumn<QSize>("display");
@@ -571,6 +627,59 @@ void RemoteClientWorkerTest::every_end_but_the_operators_is_reported()
         QCOMPARE(json_text(seen.first().notify),
             QStringLiteral(R"({"reason":"İstemci oturumu kapattı."})"));
     }
+}
+
+void RemoteClientWorkerTest::running_transfers_take_their_replies_and_chunks_on_the_receive_thread()
+{
+    // Two transfers of one session, each taking what carries its id (the first byte of a chunk
+    // here). The receive thread hands them their replies and chunks in arrival order; replies
+    // that no transfer takes, and nothing else, reach the GUI thread.
+    struct Taken
+    {
+        QString what;
+        QThread *thread = nullptr;
+    };
+    QMutex mutex;
+    QVector<Taken> taken;
+    const auto route_for = [&](const QString &id) {
+        const auto take = [&, id](const QString &what) {
+            QMutexLocker lock(&mutex);
+            taken.append({id + QLatin1Char(' ') + what, QThread::currentThread()});
+            return true;
+        };
+        return TransferRouter::Route{
+            [id, take](const QJsonObject &reply) {
+                return reply.value(QStringLiteral("transfer_id")).toString() == id
+                    && take(reply.value(QStringLiteral("op")).toString());
+            },
+            [id, take](const QByteArray &chunk) {
+                return chunk.startsWith(id.toLatin1()) && take(QString::fromLatin1(chunk));
+            }};
+    };
+    auto session = make_session({in(MSG_FILE_RESP, R"({"op":"download","transfer_id":"a"})"),
+        in(MSG_FILE_DATA, "a1"), in(MSG_FILE_RESP, R"({"op":"list","ok":true})"),
+        in(MSG_FILE_DATA, "b1"), in(MSG_FILE_DATA, "c1"),
+        in(MSG_FILE_RESP, R"({"op":"upload","transfer_id":"b"})"), in(MSG_FILE_DATA, "a2"),
+        in(MSG_FILE_RESP, R"({"op":"upload","transfer_id":"gone"})"), BYE});
+    TransferRouter::Registration a = session->worker->transfer_router().add(route_for("a"));
+    TransferRouter::Registration b = session->worker->transfer_router().add(route_for("b"));
+    {
+        // A transfer that has ended takes nothing more.
+        TransferRouter::Registration gone =
+            session->worker->transfer_router().add(route_for("gone"));
+    }
+    session->worker->start();
+    finish(*session);
+
+    QStringList what;
+    for (const Taken &t : qAsConst(taken)) {
+        what << t.what;
+        QCOMPARE(t.thread, static_cast<QThread *>(session->worker.get()));
+    }
+    QCOMPARE(what, QStringList({"a download", "a a1", "b b1", "b upload", "a a2"}));
+    QCOMPARE(session->recorder->events,
+        QStringList({R"(file_resp {"ok":true,"op":"list"})",
+            R"(file_resp {"op":"upload","transfer_id":"gone"})", "disconnected bitti"}));
 }
 
 void RemoteClientWorkerTest::destroying_a_running_worker_stops_it()

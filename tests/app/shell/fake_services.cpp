@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "components/crypto_protocol.h"
+#include "tests/support/fake_hub.h"
 
 using network_engine::R17HostServer;
 
@@ -283,4 +284,9 @@ std::unique_ptr<WebGatewayService> FakeServiceFactory::make_web_gateway(
 {
     m_log->hit(QStringLiteral("web create %1:%2").arg(bind_host).arg(port));
     return std::make_unique<FakeWebGateway>(m_log, port);
+}
+
+std::unique_ptr<SessionLauncher> FakeServiceFactory::make_launcher(AppHub &)
+{
+    return std::make_unique<RecordingLauncher>();
 }

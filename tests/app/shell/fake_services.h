@@ -38,6 +38,8 @@ struct FakeServiceLog
     /// What the web console's start answers; it throws when web_start_fails.
     int web_start_port = 0;
     bool web_start_fails = false;
+    /// Whether the desktop offers a system tray.
+    bool desktop_tray = false;
 
     void hit(const QString &event);
 
@@ -78,6 +80,9 @@ public:
         HostService &host, int port, const QString &bind_host) override;
     QString system_service_state() override;
     bool system_service_active() override;
+    bool desktop_has_tray() override { return m_log->desktop_tray; }
+    /// A launcher that only records what it was asked.
+    std::unique_ptr<SessionLauncher> make_launcher(AppHub &hub) override;
 
 private:
     std::shared_ptr<FakeServiceLog> m_log;

@@ -6,20 +6,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/foundation/app_constants.h"
 #include "app/shell/sessions_page.h"
 #include "app/shell/status_ticker.h"
 #include "app/shell/tray_controller.h"
-#include "app/startup/app_constants.h"
 #include "app/startup/default_page_factory.h"
 #include "tests/app/shell/shell_harness.h"
 
 namespace {
-
-bool g_tray = false;
-bool fake_tray()
-{
-    return g_tray;
-}
 
 /// The application's pages, except that one of them fails to build.
 class FailingPageFactory : public DefaultPageFactory
@@ -39,7 +33,6 @@ class MainWindowLifecycleTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { TrayController::tray_available_probe = &fake_tray; }
     void services_start_in_order_data();
     void services_start_in_order();
     void real_close_ends_sessions_then_stops_services_in_order();
@@ -188,8 +181,8 @@ void MainWindowLifecycleTest::close_keeps_serving_while_unattended()
     QFETCH(bool, hidden);
     QFETCH(bool, minimised);
     QFETCH(bool, stopped);
-    g_tray = tray;
     ShellHarness h;
+    h.log->desktop_tray = tray;
     if (unattended)
         h.window->identity().set_unattended_password(QStringLiteral("uzun-parola-1"));
     h.window->showNormal();
@@ -218,8 +211,8 @@ void MainWindowLifecycleTest::close_keeps_serving_while_unattended()
 
 void MainWindowLifecycleTest::tray_quit_closes_for_real()
 {
-    g_tray = true;
     ShellHarness h;
+    h.log->desktop_tray = true;
     h.window->identity().set_unattended_password(QStringLiteral("uzun-parola-1"));
     h.window->show();
     QVERIFY(!h.window->close());

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "app/panel/detached_session_window.h"
+#include "app/panel/session_presentation.h"
 #include "app/session/remote_client_worker.h"
 #include "app/shell/sessions_page.h"
 #include "app/shell/sidebar_tabs_proxy.h"
@@ -93,7 +94,7 @@ void SessionsPageTest::detached_session_becomes_a_button_and_comes_back()
     const SessionsPageUi &ui = h.window->sessions_page()->ui();
     ui.session_tabs->setCurrentWidget(b);
 
-    b->ui().btn_detach->click();
+    b->presentation().ui().btn_detach->click();
     QVERIFY(b->detached_window());
     QCOMPARE(tab_titles(ui),
         QStringList({"◆ Oturum #1: A (111 111 111)", "◆ Oturum #2: C (333 333 333)"}));

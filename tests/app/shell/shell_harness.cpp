@@ -21,7 +21,6 @@ bool no_h264()
 
 ShellHarness::ShellHarness(bool build_now)
 {
-    RemoteSessionWidget::h264_decoder_probe = &no_h264;
     if (build_now)
         build();
 }
@@ -45,8 +44,10 @@ RemoteSessionWidget *ShellHarness::open_session(const QString &peer_name, const 
     auto channel = std::make_shared<FakeChannel>();
     channel->set_peer_name(peer_name);
     channel->set_peer_device_id(peer_id);
-    auto *panel = new RemoteSessionWidget(
-        channel, new RemoteClientWorker(channel), QStringLiteral("Operatör"));
+    RemoteSessionWidget::Options options;
+    options.h264_decoder_probe = &no_h264;
+    auto *panel = new RemoteSessionWidget(channel, new RemoteClientWorker(channel),
+        QStringLiteral("Operatör"), false, std::move(options));
     window->add_client_session(panel);
     return panel;
 }

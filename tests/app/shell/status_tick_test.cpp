@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "app/connect/connection_center_page.h"
 #include "app/session/remote_client_worker.h"
 #include "app/shell/host_chat_window.h"
 #include "app/shell/local_access_ui.h"
@@ -29,7 +30,7 @@ namespace {
 
 const LocalAccessUi &access(ShellHarness &h)
 {
-    return *h.window->page(PAGE_CONNECT)->local_access();
+    return *dynamic_cast<ConnectionCenterPage &>(*h.window->page(PAGE_CONNECT)).local_access();
 }
 
 } // namespace

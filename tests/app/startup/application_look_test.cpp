@@ -17,8 +17,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "app/foundation/global_light_stylesheet.h"
 #include "app/startup/font_registrar.h"
-#include "app/startup/global_light_stylesheet.h"
 #include "app/startup/placeholder_tint.h"
 #include "app/startup/qt_translation.h"
 
@@ -94,7 +94,7 @@ void ApplicationLookTest::hints_are_lighter_than_typed_text()
 {
     QFETCH(bool, text_edit);
     QMainWindow window;
-    window.setStyleSheet(QString::fromUtf8(GLOBAL_LIGHT_STYLESHEET));
+    window.setStyleSheet(GLOBAL_LIGHT_STYLESHEET());
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     QWidget *hinted = nullptr;

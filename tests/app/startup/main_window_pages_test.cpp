@@ -18,10 +18,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/foundation/app_constants.h"
 #include "app/shell/page_frame.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/shell/service_factory.h"
-#include "app/startup/app_constants.h"
 #include "app/startup/default_page_factory.h"
 #include "app/startup/font_registrar.h"
 #include "app/startup/quorvel_application.h"

@@ -10,8 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/foundation/runtime_error_hook.h"
 #include "app/startup/quorvel_application.h"
-#include "app/startup/runtime_error_hook.h"
 
 class RuntimeErrorHookTest : public QObject
 {

@@ -1,18 +1,15 @@
-// Start-up rules without a running application: the display probe, the title, BASE_DIR, the
-// font registration order and the log folder rule.
+// Start-up rules without a running application: the display probe and the font registration
+// order.
 #include <cstdlib>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QVariant>
 
 #include <gtest/gtest.h>
 
-#include "app/startup/app_constants.h"
 #include "app/startup/display_platform_probe.h"
 #include "app/startup/font_registrar.h"
-#include "app/startup/runtime_error_hook.h"
 
 namespace {
 
@@ -84,37 +81,6 @@ TEST(DisplayProbe, RealLibraryFailsQuietlyOnDisplayThatDoesNotExist)
     EXPECT_FALSE(DisplayPlatformProbe::open_with_xlib(":4711"));
 }
 
-TEST(AppConstants, TitleFromTextAndNumericVersions)
-{
-    const QString dash = QString(QChar(0x2014));
-    EXPECT_EQ(app_constants::compose_app_title(app_constants::version_text(QVariant(3))),
-        QString::fromUtf8("Quorvel v3 \xe2\x80\x94 Uzak Masa\xc3\xbcst\xc3\xbc"));
-    EXPECT_EQ(app_constants::compose_app_title(app_constants::version_text(QVariant(2.5))),
-        QStringLiteral("Quorvel v2.5 ") + dash + QString::fromUtf8(" Uzak Masaüstü"));
-    EXPECT_EQ(
-        app_constants::compose_app_title(app_constants::version_text(QStringLiteral("1.4.0"))),
-        QStringLiteral("Quorvel v1.4.0 ") + dash + QString::fromUtf8(" Uzak Masaüstü"));
-    EXPECT_TRUE(
-        APP_TITLE().startsWith(QStringLiteral("Quorvel v") + APP_VERSION() + QLatin1Char(' ')));
-}
-
-TEST(AppConstants, BaseDirResolvesSymbolicLinks)
-{
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    QDir(tmp.path()).mkpath(QStringLiteral("real/bin"));
-    QDir(tmp.path()).mkpath(QStringLiteral("links"));
-    const QString program = tmp.filePath(QStringLiteral("real/bin/app"));
-    QFile f(program);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    const QString link = tmp.filePath(QStringLiteral("links/app"));
-    ASSERT_TRUE(QFile::link(program, link));
-    const QString expected = QDir(tmp.filePath(QStringLiteral("real/bin"))).canonicalPath();
-    EXPECT_EQ(app_constants::resolve_base_dir(link), expected);
-    EXPECT_EQ(app_constants::resolve_base_dir(program), expected);
-}
-
 TEST(Fonts, EveryExistingPathInFileThenFolderOrder)
 {
     QTemporaryDir a;
@@ -141,18 +107,4 @@ TEST(Fonts, EveryExistingPathInFileThenFolderOrder)
 
     QTemporaryDir empty;
     EXPECT_TRUE(FontRegistrar::register_fonts({empty.path()}, [](const QString &) {}).isEmpty());
-}
-
-TEST(ErrorLog, FolderRuleOnBothSystems)
-{
-    const QString home = QStringLiteral("/home/ayse");
-    EXPECT_EQ(RuntimeErrorHook::log_directory(false, home, true, QStringLiteral("C:/x")),
-        QStringLiteral("/home/ayse/.config/r17_remote_desktop"));
-    EXPECT_EQ(RuntimeErrorHook::log_directory(
-                  true, home, true, QStringLiteral("C:/Users/a/AppData/Local")),
-        QStringLiteral("C:/Users/a/AppData/Local/Quorvel"));
-    EXPECT_EQ(RuntimeErrorHook::log_directory(true, home, false, QString()),
-        QStringLiteral("/home/ayse/Quorvel"));
-    EXPECT_EQ(
-        RuntimeErrorHook::log_directory(true, home, true, QString()), QStringLiteral("Quorvel"));
 }

@@ -1,6 +1,7 @@
 // Page 3 against the real host server over a real loopback channel, with a real session panel
 // and its receive thread: listing, a new folder, and files of every size in both directions
-// arriving with the same SHA-256; one transfer per session; a session closed mid-transfer.
+// arriving with the same SHA-256, also while the GUI thread is busy; one transfer per session; a
+// session closed mid-transfer.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -20,12 +21,13 @@
 #include "app/panel/remote_session_widget.h"
 #include "app/session/remote_client_worker.h"
 #include "app/transfer/file_transfer_page.h"
+#include "app/transfer/file_transfer_worker.h"
 #include "components/crypto_protocol.h"
 #include "components/file_transfer.h"
 #include "components/network_engine.h"
 #include "tests/app/panel/modal_recorder.h"
 #include "tests/app/transfer/file_table_probe.h"
-#include "tests/app/transfer/transfer_hub_fixture.h"
+#include "tests/app/transfer/transfer_page_fixture.h"
 
 using file_table_probe::answer_next_input;
 using file_table_probe::row_named;
@@ -77,6 +79,7 @@ private slots:
     void init();
     void cleanup();
     void list_mkdir_and_files_both_ways();
+    void a_download_arrives_while_the_gui_thread_is_busy();
     void one_transfer_per_session_and_close_mid_transfer_data();
     void one_transfer_per_session_and_close_mid_transfer();
 
@@ -91,7 +94,7 @@ private:
     std::unique_ptr<crypto_protocol::DeviceIdentity> m_me;
     std::unique_ptr<network_engine::AuditLogger> m_audit;
     std::unique_ptr<network_engine::R17HostServer> m_server;
-    std::unique_ptr<TransferHubFixture> m_hub;
+    std::unique_ptr<TransferPageFixture> m_hub;
     std::unique_ptr<ModalRecorder> m_boxes;
     QString m_root;
     int m_port = 0;
@@ -112,7 +115,7 @@ void FileTransferLoopbackTest::init()
     m_port = m_server->start();
     m_root = m_server->file_policy().root();
     m_boxes = std::make_unique<ModalRecorder>();
-    m_hub = std::make_unique<TransferHubFixture>();
+    m_hub = std::make_unique<TransferPageFixture>();
     m_hub->page()._refresh_local_files(m_local->path());
 }
 
@@ -208,6 +211,30 @@ void FileTransferLoopbackTest::list_mkdir_and_files_both_ways()
     QTRY_COMPARE(ui.tbl_remote_files->rowCount(), 3); // listed again after each upload
     QCOMPARE(names_in(inbox).size(), 3); // nothing half-written left beside them
     QVERIFY(!page.running_transfer(panel));
+}
+
+void FileTransferLoopbackTest::a_download_arrives_while_the_gui_thread_is_busy()
+{
+    // The replies and chunks of a running transfer go to it from the receive thread: a GUI
+    // thread that handles no event meanwhile (a modal loop elsewhere, a long repaint) holds
+    // nothing up.
+    const QString name = QStringLiteral("meşgul.bin");
+    QVERIFY(write_file(
+        m_root + QLatin1Char('/') + name, pattern(3 * file_transfer::CHUNK_BYTES + 777)));
+    RemoteSessionWidget *panel = open_session();
+    FileTransferPage &page = m_hub->page();
+    const FileTransferUi &ui = page.ui();
+    QTRY_VERIFY(row_named(ui.tbl_remote_files, name) >= 0);
+    ui.tbl_remote_files->setCurrentCell(row_named(ui.tbl_remote_files, name), 0);
+    QTest::mouseClick(ui.btn_file_download, Qt::LeftButton);
+    FileTransferWorker *worker = page.running_transfer(panel);
+    QVERIFY(worker);
+    // Blocks the GUI thread until the transfer thread ends, the time-outs of the transfer
+    // being the bound.
+    QVERIFY(worker->wait());
+    QTRY_COMPARE(m_boxes->boxes.size(), 1);
+    QCOMPARE(m_boxes->boxes[0].title, QStringLiteral("Şifreli Dosya Aktarımı Başarılı"));
+    QCOMPARE(sha256_of(m_local->filePath(name)), sha256_of(m_root + QLatin1Char('/') + name));
 }
 
 void FileTransferLoopbackTest::one_transfer_per_session_and_close_mid_transfer_data()

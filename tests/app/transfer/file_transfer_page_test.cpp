@@ -23,7 +23,7 @@
 #include "components/ui_components.h"
 #include "tests/app/panel/modal_recorder.h"
 #include "tests/app/transfer/file_table_probe.h"
-#include "tests/app/transfer/transfer_hub_fixture.h"
+#include "tests/app/transfer/transfer_page_fixture.h"
 #include "tests/support/fake_channel.h"
 
 using crypto_protocol::MSG_FILE_REQ;
@@ -49,7 +49,7 @@ struct Session
     }
 };
 
-Session open_session(TransferHubFixture &hub, const QString &mode, const QString &name)
+Session open_session(TransferPageFixture &hub, const QString &mode, const QString &name)
 {
     Session s{std::make_shared<FakeChannel>(), nullptr};
     s.channel->set_session_mode(mode);
@@ -102,7 +102,7 @@ private slots:
 
 void FileTransferPageTest::no_session_shows_empty_state()
 {
-    TransferHubFixture hub;
+    TransferPageFixture hub;
     const FileTransferUi &ui = hub.page().ui();
     QCOMPARE(ui.cmb_file_session->count(), 0);
     QCOMPARE(ui.cmb_file_session->placeholderText(), QStringLiteral("Açık bağlantı yok"));
@@ -121,7 +121,7 @@ void FileTransferPageTest::no_session_shows_empty_state()
 
 void FileTransferPageTest::session_without_file_rights_is_never_asked()
 {
-    TransferHubFixture hub;
+    TransferPageFixture hub;
     Session view = open_session(hub, QStringLiteral("view"), QStringLiteral("İzleme PC"));
     const FileTransferUi &ui = hub.page().ui();
     QCOMPARE(
@@ -135,7 +135,7 @@ void FileTransferPageTest::session_without_file_rights_is_never_asked()
     QTest::mouseClick(ui.btn_refresh_both, Qt::LeftButton);
     // A listing its host sends anyway fills nothing.
     view.channel->push_json(MSG_FILE_RESP, listing("/r", {entry("a.txt", false, 3)}));
-    TransferHubFixture::settle();
+    TransferPageFixture::settle();
     QCOMPARE(view.requests(), QStringList());
     QCOMPARE(ui.tbl_remote_files->rowCount(), 0);
     QVERIFY(hub.page().current_remote_dir().isEmpty());
@@ -143,7 +143,7 @@ void FileTransferPageTest::session_without_file_rights_is_never_asked()
 
 void FileTransferPageTest::switching_sessions_resets_the_remote_pane()
 {
-    TransferHubFixture hub;
+    TransferPageFixture hub;
     Session a = open_session(hub, QStringLiteral("full"), QStringLiteral("A"));
     Session b = open_session(hub, QStringLiteral("file_only"), QStringLiteral("B"));
     const FileTransferUi &ui = hub.page().ui();
@@ -161,7 +161,7 @@ void FileTransferPageTest::switching_sessions_resets_the_remote_pane()
     QCOMPARE(b.requests(), QStringList{"list "});
     // A's late reply is not B's folder.
     a.channel->push_json(MSG_FILE_RESP, listing("/a", {entry("a2.txt", false, 1)}));
-    TransferHubFixture::settle();
+    TransferPageFixture::settle();
     QCOMPARE(ui.tbl_remote_files->rowCount(), 0);
     b.channel->push_json(MSG_FILE_RESP, listing("/b", {entry("b1", true), entry("b2", true)}));
     QTRY_COMPARE(ui.tbl_remote_files->rowCount(), 2);
@@ -175,7 +175,7 @@ void FileTransferPageTest::switching_sessions_resets_the_remote_pane()
 
     // A closes: B becomes the choice, numbered 1, and is asked for its own folder.
     a.panel->close_session();
-    TransferHubFixture::settle();
+    TransferPageFixture::settle();
     QCOMPARE(ui.cmb_file_session->count(), 1);
     QCOMPARE(ui.cmb_file_session->currentText(), QStringLiteral("◆ Oturum #1: B (123 456 789)"));
     QCOMPARE(b.requests().constLast(), QStringLiteral("list /b"));
@@ -225,7 +225,7 @@ void FileTransferPageTest::listing_rows_and_malformed_replies()
     QFETCH(QByteArray, reply);
     QFETCH(QStringList, shown);
     QFETCH(QString, dir);
-    TransferHubFixture hub;
+    TransferPageFixture hub;
     Session s = open_session(hub, QStringLiteral("full"), QStringLiteral("PC"));
     const FileTransferUi &ui = hub.page().ui();
     s.channel->push_json(MSG_FILE_RESP,
@@ -243,7 +243,7 @@ void FileTransferPageTest::listing_rows_and_malformed_replies()
 
 void FileTransferPageTest::windows_host_paths_go_up_and_join_by_its_rules()
 {
-    TransferHubFixture hub;
+    TransferPageFixture hub;
     Session s = open_session(hub, QStringLiteral("full"), QStringLiteral("Win"));
     const FileTransferUi &ui = hub.page().ui();
     // With no folder listed yet, "Üst Klasör" asks for nothing.
@@ -268,7 +268,7 @@ void FileTransferPageTest::unreadable_local_folder_says_so()
 {
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("alt")));
-    TransferHubFixture hub;
+    TransferPageFixture hub;
     FileTransferPage &page = hub.page();
     const FileTransferUi &ui = page.ui();
     page._refresh_local_files(dir.path());
@@ -296,7 +296,7 @@ void FileTransferPageTest::unreadable_local_folder_says_so()
 void FileTransferPageTest::transfer_buttons_check_the_selection()
 {
     ModalRecorder boxes;
-    TransferHubFixture hub;
+    TransferPageFixture hub;
     FileTransferPage &page = hub.page();
     page._upload_selected_local_file();
     page._download_selected_remote_file();
@@ -334,7 +334,7 @@ void FileTransferPageTest::closed_session_frees_its_transfer_slot()
     QFile file(dir.filePath(QStringLiteral("a.txt")));
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abc") == 3);
     file.close();
-    TransferHubFixture hub;
+    TransferPageFixture hub;
     FileTransferPage &page = hub.page();
     page._refresh_local_files(dir.path());
     const auto upload_on = [&](const Session &s) {

@@ -1,14 +1,13 @@
 #include "frame_relay.h"
 
-#include <sys/socket.h>
-#include <unistd.h>
+namespace sp = socket_platform;
 
 namespace {
 
-bool read_all(int fd, char *p, size_t n)
+bool read_all(sp::NativeSocket fd, char *p, size_t n)
 {
     while (n > 0) {
-        const ssize_t r = ::recv(fd, p, n, 0);
+        const std::ptrdiff_t r = sp::receive(fd, p, n);
         if (r <= 0)
             return false;
         p += r;
@@ -17,12 +16,12 @@ bool read_all(int fd, char *p, size_t n)
     return true;
 }
 
-bool write_all(int fd, const QByteArray &data)
+bool write_all(sp::NativeSocket fd, const QByteArray &data)
 {
     const char *p = data.constData();
     size_t n = size_t(data.size());
     while (n > 0) {
-        const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        const std::ptrdiff_t w = sp::send(fd, p, n);
         if (w <= 0)
             return false;
         p += w;
@@ -36,15 +35,14 @@ bool write_all(int fd, const QByteArray &data)
 FrameRelay::FrameRelay(Mutator mutator)
     : m_mutator(std::move(mutator))
 {
-    int a[2];
-    int b[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, a) != 0
-        || ::socketpair(AF_UNIX, SOCK_STREAM, 0, b) != 0)
+    std::optional<sp::SocketPair> a = sp::connected_pair();
+    std::optional<sp::SocketPair> b = sp::connected_pair();
+    if (!a || !b)
         std::abort();
-    m_client_end = a[0];
-    m_relay_client = a[1];
-    m_host_end = b[0];
-    m_relay_host = b[1];
+    m_client_end = a->first.release();
+    m_relay_client = a->second.release();
+    m_host_end = b->first.release();
+    m_relay_host = b->second.release();
     m_c2h = std::thread([this] {
         pump(m_relay_client, m_relay_host, Direction::ClientToHost);
     });
@@ -55,12 +53,12 @@ FrameRelay::FrameRelay(Mutator mutator)
 
 FrameRelay::~FrameRelay()
 {
-    ::shutdown(m_relay_client, SHUT_RDWR);
-    ::shutdown(m_relay_host, SHUT_RDWR);
+    sp::shutdown_both(m_relay_client);
+    sp::shutdown_both(m_relay_host);
     m_c2h.join();
     m_h2c.join();
-    ::close(m_relay_client);
-    ::close(m_relay_host);
+    sp::close_socket(m_relay_client);
+    sp::close_socket(m_relay_host);
 }
 
 int FrameRelay::frames_seen(Direction d) const
@@ -68,7 +66,7 @@ int FrameRelay::frames_seen(Direction d) const
     return d == Direction::ClientToHost ? m_seen_c2h.load() : m_seen_h2c.load();
 }
 
-void FrameRelay::pump(int from, int to, Direction d)
+void FrameRelay::pump(sp::NativeSocket from, sp::NativeSocket to, Direction d)
 {
     std::atomic<int> &seen = d == Direction::ClientToHost ? m_seen_c2h : m_seen_h2c;
     for (int index = 0;; ++index) {
@@ -91,5 +89,5 @@ void FrameRelay::pump(int from, int to, Direction d)
         if (!ok || action.close_after)
             break;
     }
-    ::shutdown(to, SHUT_WR);
+    sp::shutdown_sending(to);
 }

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QVector>
 
+#include "components/socket_platform.h"
+
 enum class Direction { ClientToHost, HostToClient };
 
 /// What the relay writes in place of one frame.
@@ -31,18 +33,18 @@ public:
     FrameRelay &operator=(const FrameRelay &) = delete;
 
     /// Hand these to open_client_channel and HostLogin; they take ownership.
-    int client_fd() const { return m_client_end; }
-    int host_fd() const { return m_host_end; }
+    socket_platform::NativeSocket client_fd() const { return m_client_end; }
+    socket_platform::NativeSocket host_fd() const { return m_host_end; }
     int frames_seen(Direction d) const;
 
 private:
-    void pump(int from, int to, Direction d);
+    void pump(socket_platform::NativeSocket from, socket_platform::NativeSocket to, Direction d);
 
     Mutator m_mutator;
-    int m_client_end = -1;
-    int m_host_end = -1;
-    int m_relay_client = -1;
-    int m_relay_host = -1;
+    socket_platform::NativeSocket m_client_end = socket_platform::NO_SOCKET;
+    socket_platform::NativeSocket m_host_end = socket_platform::NO_SOCKET;
+    socket_platform::NativeSocket m_relay_client = socket_platform::NO_SOCKET;
+    socket_platform::NativeSocket m_relay_host = socket_platform::NO_SOCKET;
     std::atomic<int> m_seen_c2h{0};
     std::atomic<int> m_seen_h2c{0};
     std::thread m_c2h;

@@ -4,7 +4,6 @@
 #include <future>
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 using namespace crypto_protocol;
 
@@ -30,7 +29,8 @@ ClientLoginOptions trusting_client(
     return o;
 }
 
-LoginOutcome run_login(int client_fd, int host_fd, const ClientLoginOptions &options,
+LoginOutcome run_login(socket_platform::NativeSocket client_fd,
+    socket_platform::NativeSocket host_fd, const ClientLoginOptions &options,
     const TestDevice &host, const QString &session_password, HostPolicy policy, HostPrepare prepare)
 {
     LoginOutcome out;
@@ -70,12 +70,14 @@ OpenPair::OpenPair()
         QStringLiteral("pw-12345"));
 }
 
-std::pair<int, int> socket_pair()
+std::pair<socket_platform::NativeSocket, socket_platform::NativeSocket> socket_pair()
 {
-    int fds[2] = {-1, -1};
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+    std::optional<socket_platform::SocketPair> pair = socket_platform::connected_pair();
+    if (!pair) {
         ADD_FAILURE() << "socketpair failed";
-    return {fds[0], fds[1]};
+        return {socket_platform::NO_SOCKET, socket_platform::NO_SOCKET};
+    }
+    return {pair->first.release(), pair->second.release()};
 }
 
 SecurityError security_error_of(const std::exception_ptr &error)

@@ -41,9 +41,10 @@ crypto_protocol::ClientLoginOptions trusting_client(const TestDevice &client,
 using HostPrepare = std::function<void(crypto_protocol::HostLogin &)>;
 
 /// Runs the client on this thread and the host on another; both bounded in time.
-LoginOutcome run_login(int client_fd, int host_fd,
-    const crypto_protocol::ClientLoginOptions &options, const TestDevice &host,
-    const QString &session_password, HostPolicy policy = {}, HostPrepare prepare = {});
+LoginOutcome run_login(socket_platform::NativeSocket client_fd,
+    socket_platform::NativeSocket host_fd, const crypto_protocol::ClientLoginOptions &options,
+    const TestDevice &host, const QString &session_password, HostPolicy policy = {},
+    HostPrepare prepare = {});
 
 /// Two devices and a channel pair opened between them over a socket pair.
 struct OpenPair
@@ -55,7 +56,7 @@ struct OpenPair
 };
 
 /// A connected AF_UNIX stream pair.
-std::pair<int, int> socket_pair();
+std::pair<socket_platform::NativeSocket, socket_platform::NativeSocket> socket_pair();
 
 /// The SecurityError held by an exception pointer; fails the test when it is something else.
 crypto_protocol::SecurityError security_error_of(const std::exception_ptr &error);

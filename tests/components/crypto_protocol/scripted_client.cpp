@@ -12,7 +12,7 @@
 
 using namespace crypto_protocol;
 
-ScriptedClient::ScriptedClient(int fd, const DeviceIdentity &identity)
+ScriptedClient::ScriptedClient(socket_platform::NativeSocket fd, const DeviceIdentity &identity)
     : m_fd(fd)
     , m_identity(identity)
 {

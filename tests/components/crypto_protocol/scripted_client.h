@@ -23,7 +23,8 @@ public:
     using ReplyMaker = std::function<std::optional<QByteArray>(const crypto_protocol::PakeOffer &)>;
 
     /// Takes ownership of fd.
-    ScriptedClient(int fd, const crypto_protocol::DeviceIdentity &identity);
+    ScriptedClient(
+        socket_platform::NativeSocket fd, const crypto_protocol::DeviceIdentity &identity);
     ~ScriptedClient();
 
     /// Runs the login with the made-up reply. Returns the host's refusal reason, or

@@ -4,11 +4,7 @@
 
 #include <QJsonObject>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "components/crypto_protocol.h"
 #include "components/crypto_protocol/handshake_messages.h"
@@ -17,6 +13,7 @@
 #include "scripted_client.h"
 
 using namespace crypto_protocol;
+namespace sp = socket_platform;
 
 namespace {
 
@@ -216,22 +213,17 @@ TEST_F(SecureLogin, ARateLimitedHostRefusesBeforeThePasswordIsChecked)
 
 TEST_F(SecureLogin, WorksOverTcpOnLoopback)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(listener, 1), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
-    const int cfd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_EQ(::connect(cfd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    const int hfd = ::accept(listener, nullptr, nullptr);
-    ::close(listener);
+    sp::UniqueSocket listener = sp::listen_tcp4(QStringLiteral("127.0.0.1"), 0, 1);
+    ASSERT_TRUE(listener);
+    sp::UniqueSocket cfd =
+        sp::connect_tcp(QStringLiteral("127.0.0.1"), sp::local_port(listener.get()), 10000);
+    ASSERT_TRUE(cfd);
+    sp::UniqueSocket hfd = sp::accept_connection(listener.get()).socket;
+    ASSERT_TRUE(hfd);
+    listener.reset();
 
-    const LoginOutcome out =
-        run_login(cfd, hfd, trusting_client(client, SESSION_PASSWORD), host, SESSION_PASSWORD);
+    const LoginOutcome out = run_login(cfd.release(), hfd.release(),
+        trusting_client(client, SESSION_PASSWORD), host, SESSION_PASSWORD);
     ASSERT_FALSE(out.client_error);
     const QByteArray big(1 << 20, 'x');
     out.client->send_packet(MSG_FILE_REQ, big);
@@ -257,19 +249,19 @@ TEST_F(SecureLogin, GarbageFromEitherSideIsAProtocolErrorNotACrash)
                 return e.message();
             }
         });
-        ::send(peer, g.constData(), size_t(g.size()), MSG_NOSIGNAL);
-        ::shutdown(peer, SHUT_WR);
+        sp::send(peer, g.constData(), size_t(g.size()));
+        sp::shutdown_sending(peer);
         ASSERT_EQ(host_side.wait_for(std::chrono::seconds(20)), std::future_status::ready);
         EXPECT_FALSE(host_side.get().isEmpty());
-        ::close(peer);
+        sp::close_socket(peer);
 
         auto [cfd, fake_host] = socket_pair();
-        ::send(fake_host, g.constData(), size_t(g.size()), MSG_NOSIGNAL);
-        ::shutdown(fake_host, SHUT_WR);
+        sp::send(fake_host, g.constData(), size_t(g.size()));
+        sp::shutdown_sending(fake_host);
         ClientLoginOptions o = trusting_client(client, SESSION_PASSWORD);
         o.handshake_timeout = std::chrono::seconds(2);
         EXPECT_THROW(open_client_channel(cfd, o), SecurityError);
-        ::close(fake_host);
+        sp::close_socket(fake_host);
     }
 }
 

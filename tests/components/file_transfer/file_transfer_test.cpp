@@ -213,6 +213,29 @@ TEST_F(FileTransferTest, RepliesOfOtherTransfersAreNotTaken)
     EXPECT_FALSE(a.accept_response(list));
 }
 
+// Chunks are read while earlier ones are still being sealed and sent: a file that shrinks under
+// a running upload ends it with an error, and the host keeps neither the file nor its part.
+TEST_F(FileTransferTest, AFileThatChangesWhileSentIsNotKept)
+{
+    const QString source = local.filePath(QStringLiteral("değişen.bin"));
+    write_file(source, pattern(3 * CHUNKS_IN_FLIGHT * CHUNK_BYTES));
+    AcknowledgedUpload up(channel, source, root);
+    std::atomic<int> replies{0};
+    const QJsonObject r = run(up, [&](const Packet &reply) {
+        if (reply.type == MSG_FILE_RESP && ++replies == 2)
+            QFile::resize(source, CHUNK_BYTES + 7);
+    });
+    EXPECT_FALSE(r.value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(r.value(QStringLiteral("error")).toString(),
+        QStringLiteral("Dosya okunurken değişti ya da okunamadı."));
+    // The session is gone with the channel; its unfinished upload goes with it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!QDir(root).entryList(QDir::Files | QDir::Hidden).isEmpty()
+        && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(QDir(root).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // The host's owner sees in its log what each operator wrote to and read from the machine:
 // one record per finished upload, download and new folder, naming the operator's device.
 TEST_F(FileTransferTest, HostLogsEachUploadDownloadAndNewFolderOnce)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "components/network_engine.h"
+#include "tests/components/network_engine/resolve_cases.h"
 
 using network_engine::FileRootPolicy;
 
@@ -24,12 +25,7 @@ TEST(FileRootPolicy, EscapesAreRefusedAndInsidePathsResolve)
     const FileRootPolicy policy(base + QStringLiteral("/root"));
     const QString root = base + QStringLiteral("/root");
 
-    struct Case
-    {
-        QString request;
-        QString expected; // empty: refused
-    };
-    const QVector<Case> cases = {
+    const QVector<ResolveCase> cases = {
         {QString(), root},
         {QStringLiteral("."), root},
         {QStringLiteral("/"), root},
@@ -54,15 +50,7 @@ TEST(FileRootPolicy, EscapesAreRefusedAndInsidePathsResolve)
         {QStringLiteral("missing/parent/file"), QString()},
         {QStringLiteral("docs/a") + QChar(0) + QStringLiteral("b"), QString()},
     };
-    for (const Case &c : cases) {
-        const std::optional<QString> got = policy.resolve(c.request);
-        if (c.expected.isEmpty())
-            EXPECT_FALSE(got.has_value())
-                << c.request.toStdString() << " -> " << got.value_or(QString()).toStdString();
-        else
-            EXPECT_EQ(got.value_or(QStringLiteral("<refused>")), c.expected)
-                << c.request.toStdString();
-    }
+    expect_resolutions(policy, cases);
 }
 
 TEST(FileRootPolicy, MissingRootIsCreated)

@@ -2,6 +2,8 @@
 // receives the injected clicks and keys.
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 
 #include <QApplication>
 #include <QCursor>
@@ -174,6 +176,57 @@ private slots:
         QVERIFY(m_capturer.wait_for_change(std::chrono::milliseconds(50)));
     }
 
+    // A patch shown, the pointer moved over it, the patch hidden: each capture names about what
+    // changed (with the pointer's old and new place) rather than the whole screen, and its
+    // picture equals a whole grab by a capturer of its own.
+    void damage_is_grabbed_alone_and_equals_a_whole_grab()
+    {
+        QWidget patch;
+        patch.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        patch.setGeometry(1000, 600, 50, 40);
+        patch.setStyleSheet(QStringLiteral("background: #3a7"));
+        const QRect patch_area = patch.geometry();
+        m_capturer.capture(0);
+        const std::function<void()> changes[] = {[&] {
+                                                     patch.show();
+                                                     QVERIFY(QTest::qWaitForWindowExposed(&patch));
+                                                 },
+            [&] {
+                m_injector.inject(mouse(MouseAction::Kind::Move, 1010, 610));
+                QTRY_COMPARE(QCursor::pos(), QPoint(1010, 610));
+            },
+            [&] {
+                patch.hide();
+            }};
+        for (const auto &change : changes) {
+            change();
+            settle();
+            const auto frame = m_capturer.capture(0);
+            QVERIFY(frame.has_value());
+            QVERIFY(frame->damage_known);
+            qint64 area = 0;
+            QRect box;
+            for (const QRect &r : frame->damage) {
+                area += qint64(r.width()) * r.height();
+                box |= r;
+            }
+            QVERIFY2(box.intersects(patch_area), "the change is not in the damage");
+            QVERIFY2(area < qint64(frame->width) * frame->height / 20,
+                "the damage is most of the screen");
+            ScreenCapturer whole;
+            const auto reference = whole.capture(0);
+            QVERIFY(reference.has_value());
+            QVERIFY(!reference->damage.isEmpty());
+            for (int y = 0; y < frame->height; ++y) {
+                QVERIFY2(std::memcmp(frame->bgrx + std::size_t(y) * frame->stride,
+                             reference->bgrx + std::size_t(y) * reference->stride,
+                             std::size_t(frame->width) * 4)
+                        == 0,
+                    qPrintable(QStringLiteral("row %1 differs from a whole grab").arg(y)));
+            }
+        }
+    }
+
     void clicks_arrive_where_sent()
     {
         m_window.presses.clear();
@@ -241,6 +294,19 @@ private slots:
     }
 
 private:
+    // Waits until the screen has been still for a moment; the damage so far stays collected for
+    // the next capture.
+    void settle()
+    {
+        QApplication::processEvents();
+        bool still = false;
+        for (int i = 0; i < 100 && !still; ++i) {
+            QApplication::processEvents();
+            still = !m_capturer.wait_for_change(std::chrono::milliseconds(50));
+        }
+        QVERIFY2(still, "the screen never went quiet");
+    }
+
     bool pattern_visible()
     {
         const auto frame = m_capturer.capture(0);

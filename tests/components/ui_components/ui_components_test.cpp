@@ -1,14 +1,28 @@
-// The shared widgets: rows that wrap in order, a scroll wrapper that fits the width, and a
-// splitter that gives a hidden pane's space back.
+// The shared widgets: rows that wrap in order, a scroll wrapper that fits the width, a
+// splitter that gives a hidden pane's space back, and the kit's buttons, labels and cards.
+#include <memory>
+#include <type_traits>
+
+#include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "components/ui_components.h"
 
 using namespace ui_components;
+
+// A tooltip or a style sheet is never a plain text: a call that swaps them with the widget's
+// text does not compile.
+static_assert(!std::is_convertible_v<QString, Tooltip>);
+static_assert(!std::is_convertible_v<QString, StyleSheet>);
+static_assert(!std::is_convertible_v<Tooltip, StyleSheet>);
+static_assert(!std::is_invocable_v<QPushButton *(*)(const QString &, const Tooltip &, ButtonLook),
+              const QString &, const QString &, ButtonLook>);
 
 class UiComponentsTest : public QObject
 {
@@ -19,6 +33,8 @@ private slots:
     void splitter_reflow_after_hiding_a_pane();
     void navigation_icons_differ_by_state();
     void content_combo_box_follows_current_item();
+    void kit_gives_the_object_names_the_stylesheet_knows();
+    void kit_labels_read_peer_text_literally();
 };
 
 void UiComponentsTest::flow_layout_wraps_rows_in_order()
@@ -129,6 +145,68 @@ void UiComponentsTest::content_combo_box_follows_current_item()
     combo.setCurrentIndex(1);
     QVERIFY(combo.sizeHint().width() > narrow);
     QCOMPARE(combo.currentData().toInt(), 2);
+}
+
+void UiComponentsTest::kit_gives_the_object_names_the_stylesheet_knows()
+{
+    const struct
+    {
+        ButtonLook look;
+        const char *name;
+    } buttons[] = {{ButtonLook::Plain, ""}, {ButtonLook::Primary, "PrimaryBtn"},
+        {ButtonLook::Info, "InfoBtn"}, {ButtonLook::Warn, "WarnBtn"},
+        {ButtonLook::Danger, "DangerBtn"}};
+    for (const auto &b : buttons) {
+        const std::unique_ptr<QPushButton> button(make_button(
+            QStringLiteral("Gönder"), Tooltip(QStringLiteral("Mesajı gönder")), b.look));
+        QCOMPARE(button->text(), QStringLiteral("Gönder"));
+        QCOMPARE(button->toolTip(), QStringLiteral("Mesajı gönder"));
+        QCOMPARE(button->objectName(), QString::fromLatin1(b.name));
+    }
+
+    const struct
+    {
+        CardLook look;
+        const char *name;
+    } cards[] = {{CardLook::Card, "CardFrame"}, {CardLook::Subtle, "SubtleBox"},
+        {CardLook::Accent, "AccentCard"}};
+    for (const auto &c : cards) {
+        QVBoxLayout *layout = nullptr;
+        const std::unique_ptr<QFrame> card(make_card(c.look, QMargins(14, 10, 14, 12), &layout));
+        QCOMPARE(card->objectName(), QString::fromLatin1(c.name));
+        QVERIFY(layout);
+        QCOMPARE(card->layout(), layout);
+        QCOMPARE(layout->contentsMargins(), QMargins(14, 10, 14, 12));
+    }
+
+    const std::unique_ptr<QCheckBox> check(
+        make_check_box(QStringLiteral("Kontrol"), Tooltip(QStringLiteral("Fare ve klavye"))));
+    QCOMPARE(check->text(), QStringLiteral("Kontrol"));
+    QCOMPARE(check->toolTip(), QStringLiteral("Fare ve klavye"));
+}
+
+void UiComponentsTest::kit_labels_read_peer_text_literally()
+{
+    const QString markup = QStringLiteral("<b>Muhasebe</b>");
+    const struct
+    {
+        LabelFlags flags;
+        Qt::TextFormat format;
+        bool wrap;
+    } cases[] = {{NoLabelFlags, Qt::AutoText, false}, {WordWrap, Qt::AutoText, true},
+        {PlainText, Qt::PlainText, false}, {PlainText | WordWrap, Qt::PlainText, true}};
+    for (const auto &c : cases) {
+        const std::unique_ptr<QLabel> label(make_label(markup, c.flags));
+        QCOMPARE(label->text(), markup);
+        QCOMPARE(label->textFormat(), c.format);
+        QCOMPARE(label->wordWrap(), c.wrap);
+        QVERIFY(label->styleSheet().isEmpty());
+    }
+    const std::unique_ptr<QLabel> styled(
+        make_label(markup, StyleSheet(QStringLiteral("color: #15803D;")), PlainText | WordWrap));
+    QCOMPARE(styled->styleSheet(), QStringLiteral("color: #15803D;"));
+    QCOMPARE(styled->textFormat(), Qt::PlainText);
+    QVERIFY(styled->wordWrap());
 }
 
 QTEST_MAIN(UiComponentsTest)
