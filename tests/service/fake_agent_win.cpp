@@ -3,9 +3,9 @@
 // "agent_runs.log" in its working folder, leaves its status for the installer there as the
 // agent does ("agent_status.txt", with a made-up device ID), leaves "agent_restarted.flag"
 // from its second run on, and ends half a second later, so that the test can wait for a
-// restart without timing it. Started with "--hold-sas-event" it instead creates the service's SAS event, says so with
-// "sas_event_held.flag" and holds the event for a minute, so that a service started meanwhile
-// finds the name taken.
+// restart without timing it. Started with "--hold-sas-event" it instead creates the service's
+// SAS event, says so with "sas_event_held.flag" and holds the event for a minute, so that a
+// service started meanwhile finds the name taken.
 
 #include <cstdio>
 #include <cwchar>
