@@ -1,12 +1,15 @@
 # Test helpers: every test is headless by construction and bounded in time.
 #   qv_add_qt_test(NAME src... LIBS libs... [LABELS l...] [TIMEOUT s] [X11] [LINUX_ONLY]
-#       [WINDOWS_PLATFORM])
-#   qv_add_gtest(NAME src... LIBS libs... [LABELS l...] [TIMEOUT s] [X11] [LINUX_ONLY])
+#       [WINDOWS_PLATFORM] [SKIP_UNDER_WINE function...])
+#   qv_add_gtest(NAME src... LIBS libs... [LABELS l...] [TIMEOUT s] [X11] [LINUX_ONLY]
+#       [SKIP_UNDER_WINE suite.case-pattern...])
 # X11 tests get the label x11 and run under their own Xvfb (see scripts/test.sh).
 # In the Windows cross build every test runs under wine (label wine, see
 # tests/support/run_under_wine.sh); X11 and LINUX_ONLY tests check what exists only on Linux
-# and are not built there. Widget tests use the offscreen platform, WINDOWS_PLATFORM ones the
-# Windows plug-in on wine's display, one at a time.
+# and are not built there; SKIP_UNDER_WINE names the cases of a test that check Linux's own
+# behaviour or that wine cannot run (each use says which), left out there. Widget tests use the
+# offscreen platform, WINDOWS_PLATFORM ones the Windows plug-in on wine's display there, one at
+# a time (and offscreen on Linux).
 
 if(WIN32 AND CMAKE_CROSSCOMPILING)
     set(QV_WINE_TESTS ON)
@@ -36,7 +39,10 @@ function(qv_wine_test name timeout)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED qv_wine_prefix)
     math(EXPR outer "${timeout} + 60")
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QV_WINE_TIMEOUT=${timeout}")
-    set_property(TEST ${name} APPEND PROPERTY LABELS wine)
+    get_property(labels TEST ${name} PROPERTY LABELS)
+    if(NOT "wine" IN_LIST labels)
+        set_property(TEST ${name} APPEND PROPERTY LABELS wine)
+    endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${outer})
 endfunction()
 
@@ -49,7 +55,7 @@ function(_qv_test_props name timeout x11 labels)
     if(NOT timeout)
         set(timeout 120)
     endif()
-    if(windows_platform)
+    if(windows_platform AND QV_WINE_TESTS)
         # The windows of these tests are real windows on the one X display under wine: they
         # take turns with each other and with every test that moves its pointer.
         set(env "QT_QPA_PLATFORM=windows")
@@ -82,7 +88,8 @@ function(_qv_test_wanted out x11 linux_only)
 endfunction()
 
 function(qv_add_qt_test name)
-    cmake_parse_arguments(T "X11;LINUX_ONLY;WINDOWS_PLATFORM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "X11;LINUX_ONLY;WINDOWS_PLATFORM" "TIMEOUT"
+        "SOURCES;LIBS;LABELS;SKIP_UNDER_WINE" ${ARGN})
     _qv_test_wanted(wanted "${T_X11}" "${T_LINUX_ONLY}")
     if(NOT wanted)
         return()
@@ -91,17 +98,29 @@ function(qv_add_qt_test name)
     target_link_libraries(${name} PRIVATE qv_defaults Qt5::Test ${T_LIBS})
     add_test(NAME ${name} COMMAND ${name})
     _qv_test_props(${name} "${T_TIMEOUT}" "${T_X11}" "${T_LABELS}" "${T_WINDOWS_PLATFORM}")
+    if(QV_WINE_TESTS AND T_SKIP_UNDER_WINE)
+        # The runner runs every other test function.
+        list(JOIN T_SKIP_UNDER_WINE " " functions)
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+            "QV_WINE_SKIP_FUNCTIONS=${functions}")
+    endif()
 endfunction()
 
 function(qv_add_gtest name)
-    cmake_parse_arguments(T "X11;LINUX_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "X11;LINUX_ONLY" "TIMEOUT" "SOURCES;LIBS;LABELS;SKIP_UNDER_WINE"
+        ${ARGN})
     _qv_test_wanted(wanted "${T_X11}" "${T_LINUX_ONLY}")
     if(NOT wanted)
         return()
     endif()
     add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE qv_defaults GTest::gtest GTest::gtest_main ${T_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    set(args)
+    if(QV_WINE_TESTS AND T_SKIP_UNDER_WINE)
+        list(JOIN T_SKIP_UNDER_WINE ":" cases)
+        set(args "--gtest_filter=-${cases}")
+    endif()
+    add_test(NAME ${name} COMMAND ${name} ${args})
     _qv_test_props(${name} "${T_TIMEOUT}" "${T_X11}" "${T_LABELS}")
 endfunction()
 

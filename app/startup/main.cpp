@@ -4,8 +4,6 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QFont>
-#include <QStyleFactory>
 
 #include "app/agent/agent_mode.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
@@ -13,9 +11,6 @@
 #include "app/startup/agent_setup_command.h"
 #include "app/startup/default_page_factory.h"
 #include "app/startup/display_platform_probe.h"
-#include "app/startup/font_registrar.h"
-#include "app/startup/placeholder_tint.h"
-#include "app/startup/qt_translation.h"
 #include "app/startup/quorvel_application.h"
 #include "app/startup/termination_signals.h"
 
@@ -47,12 +42,7 @@ int main(int argc, char **argv)
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
 
     QuorvelApplication app(argc, argv);
-    QtTranslation::install(app);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    PlaceholderTint::install(&app);
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    FontRegistrar::register_application_fonts();
-    QApplication::setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));
+    app.apply_look();
     TerminationSignals::quit_on_termination();
     if (AgentMode::requested(argc, argv))
         return AgentMode::run();

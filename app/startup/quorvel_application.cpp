@@ -1,8 +1,13 @@
 #include "app/startup/quorvel_application.h"
 
 #include <QEvent>
+#include <QFont>
+#include <QStyleFactory>
 
 #include "app/foundation/runtime_error_hook.h"
+#include "app/startup/font_registrar.h"
+#include "app/startup/placeholder_tint.h"
+#include "app/startup/qt_translation.h"
 
 QuorvelApplication::QuorvelApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -21,4 +26,14 @@ bool QuorvelApplication::notify(QObject *receiver, QEvent *event)
         RuntimeErrorHook::report_current_exception(where);
         return false;
     }
+}
+
+void QuorvelApplication::apply_look()
+{
+    QtTranslation::install(*this);
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    PlaceholderTint::install(this);
+    setApplicationName(QStringLiteral("Quorvel"));
+    FontRegistrar::register_application_fonts();
+    setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));
 }

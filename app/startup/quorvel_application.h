@@ -10,4 +10,8 @@ class QuorvelApplication : public QApplication
 public:
     QuorvelApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+
+    /// The program's look, before its first window: Qt's own texts in Turkish, the Fusion
+    /// style with lighter hints, the application's name and its fonts.
+    void apply_look();
 };

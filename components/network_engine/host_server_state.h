@@ -122,6 +122,8 @@ struct R17HostServer::State
         const QString &peer_ip);
     void admit_or_refuse(Connection *conn, crypto_protocol::HostLogin &login,
         const crypto_protocol::LoginRequest &req, const QString &device, const QString &peer_ip);
+    /// Joins and drops the connections whose threads have ended. Call with connections_mutex
+    /// held.
     void reap_finished();
 };
 

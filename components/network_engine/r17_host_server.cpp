@@ -18,7 +18,7 @@ constexpr int MAX_TRACKED = MAX_SESSIONS + 2 * MAX_PENDING_LOGINS;
 
 void R17HostServer::State::reap_finished()
 {
-    std::lock_guard<std::mutex> lock(connections_mutex);
+    // Called with connections_mutex held; a thread marked done has nothing left to lock.
     for (auto it = connections.begin(); it != connections.end();) {
         if (it->done && it->thread.joinable()) {
             it->thread.join();
@@ -78,6 +78,10 @@ void R17HostServer::State::spawn_connection(
     sp::UniqueSocket socket, const QString &client_id, const QString &peer_ip)
 {
     std::lock_guard<std::mutex> lock(connections_mutex);
+    // Ended logins are cleared out first, on whichever thread brings the connection: relayed
+    // ones arrive on the relay's thread, and a stream of them must not fill the table with
+    // finished entries and turn a real login away before the accept loop next tidies up.
+    reap_finished();
     if (int(connections.size()) >= MAX_TRACKED || stopping.load()
         || !admission.take_connection(peer_ip))
         return;
@@ -100,12 +104,12 @@ void R17HostServer::State::accept_loop()
     listener.serve(
         [this](ListeningSocket::Connection &&c) {
             expire_logins();
-            reap_finished();
             spawn_connection(std::move(c.socket),
                 c.address + QLatin1Char(':') + QString::number(c.port), c.address);
         },
         [this] {
             expire_logins();
+            std::lock_guard<std::mutex> lock(connections_mutex);
             reap_finished();
         });
 }

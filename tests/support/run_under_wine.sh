@@ -7,7 +7,8 @@
 # making a prefix costs about ten seconds and 700 MB, a copy whose program files are hard links
 # next to nothing. Files wine changes in place (the registry, .ini files) are real copies.
 # The run is bounded by QV_WINE_TIMEOUT seconds (default 120); the exit code is the program's,
-# or 124 when it ran out of time.
+# or 124 when it ran out of time. QV_WINE_SKIP_FUNCTIONS names QtTest functions to leave out:
+# the program is asked for its functions and run with the others.
 set -u
 
 fail() {
@@ -117,6 +118,15 @@ run_program() {
     while read -r name; do
         export "WINE$name=${!name}"
     done < <(compgen -e | grep '^QT_')
+
+    if [[ -n ${QV_WINE_SKIP_FUNCTIONS:-} ]]; then
+        local function kept=()
+        while read -r function; do
+            [[ " $QV_WINE_SKIP_FUNCTIONS " == *" $function "* ]] || kept+=("$function")
+        done < <(timeout 60 wine "$program" -functions | tr -d '\r' | sed -n 's/()$//p')
+        ((${#kept[@]} > 0)) || fail "no test functions left to run in $program"
+        set -- "$@" "${kept[@]}"
+    fi
 
     timeout -k 10 "${QV_WINE_TIMEOUT:-120}" wine "$program" "$@"
     local rc=$?

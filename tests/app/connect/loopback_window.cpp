@@ -3,14 +3,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "app/launch/connect_flow.h"
 #include "app/shell/engine_service_factory.h"
 #include "components/crypto_protocol.h"
+#include "components/socket_platform.h"
 
 namespace {
 
@@ -55,13 +51,8 @@ std::unique_ptr<ServiceFactory> LoopbackWindow::services()
 
 int LoopbackWindow::free_loopback_port()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-    ::getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
+    // Taken for a moment and given back: the port is free for the test to hand on.
+    const socket_platform::UniqueSocket probe =
+        socket_platform::listen_tcp4(QStringLiteral("127.0.0.1"), 0, 1);
+    return socket_platform::local_port(probe.get());
 }

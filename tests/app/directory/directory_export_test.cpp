@@ -1,15 +1,11 @@
 // The directory backup: its exact bytes for a small fixture (key order as stored, Turkish
-// letters as themselves, the escapes JSON needs, no password, no final line break), and a
-// failed write that leaves an older backup as it was.
-#include <csignal>
-
+// letters as themselves, the escapes JSON needs, no password, no final line break), and the
+// page writing it. A failed write is in directory_export_full_disk_test.cpp.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/resource.h>
 
 #include "app/directory/directory_export.h"
 #include "app/directory/directory_page.h"
@@ -23,7 +19,6 @@ class DirectoryExportTest : public QObject
     Q_OBJECT
 private slots:
     void exact_bytes();
-    void failed_write_keeps_the_old_backup();
     void page_writes_the_vault();
 };
 
@@ -76,27 +71,6 @@ void DirectoryExportTest::exact_bytes()
     QCOMPARE(DirectoryExport::to_json({}, "\n"),
         QByteArray("{\n  \"exported_at\": \"\",\n  \"device_id\": \"\",\n  \"device_name\": \"\",\n"
                    "  \"groups\": [],\n  \"contacts\": []\n}"));
-}
-
-void DirectoryExportTest::failed_write_keeps_the_old_backup()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("yedek.json"));
-    QVERIFY(!DirectoryExport::write(path, "eski"));
-    // A full disk, for this process only (root included): writes past 64 bytes fail.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    setrlimit(RLIMIT_FSIZE, &small);
-    const std::optional<QString> error = DirectoryExport::write(path, QByteArray(1 << 20, 'x'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    QVERIFY(error.has_value());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("eski"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("yedek.json")});
 }
 
 void DirectoryExportTest::page_writes_the_vault()

@@ -5,12 +5,9 @@
 #include <QTcpServer>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "app/directory/tcp_reachability_probe.h"
+#include "components/socket_platform.h"
+#include "tests/support/loopback_sockets.h"
 
 namespace {
 
@@ -18,31 +15,16 @@ namespace {
 struct SilentPort
 {
     SilentPort()
+        : listener(socket_platform::listen_tcp4(QStringLiteral("127.0.0.1"), 0, 0))
+        , port(socket_platform::local_port(listener.get()))
     {
-        listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(listener, 0);
-        socklen_t len = sizeof a;
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &len);
-        port = ntohs(a.sin_port);
         // Fill the queue; these are never accepted.
-        for (int &fd : fillers) {
-            fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        }
+        for (socket_platform::UniqueSocket &filler : fillers)
+            filler = loopback_sockets::begin_connect(port);
         QTest::qWait(50);
     }
-    ~SilentPort()
-    {
-        for (int fd : fillers)
-            ::close(fd);
-        ::close(listener);
-    }
-    int listener = -1;
-    int fillers[4] = {-1, -1, -1, -1};
+    socket_platform::UniqueSocket listener;
+    socket_platform::UniqueSocket fillers[4];
     int port = 0;
 };
 

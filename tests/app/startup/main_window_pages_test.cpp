@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,7 +22,6 @@
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/shell/service_factory.h"
 #include "app/startup/default_page_factory.h"
-#include "app/startup/font_registrar.h"
 #include "app/startup/quorvel_application.h"
 #include "tests/app/connect/loopback_window.h"
 
@@ -180,10 +178,7 @@ int main(int argc, char **argv)
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QuorvelApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    FontRegistrar::register_application_fonts();
-    QApplication::setFont(QFont(QStringLiteral("Roboto"), 10, QFont::Bold));
+    app.apply_look();
     MainWindowPagesTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -2,9 +2,7 @@
 
 #include <random>
 
-#include <arpa/inet.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/support/loopback_sockets.h"
 
 int random_discovery_port()
 {
@@ -14,18 +12,7 @@ int random_discovery_port()
 
 void send_datagram(int port, const QByteArray &data, const char *source)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &from.sin_addr);
-    ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(quint16(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    ::sendto(
-        fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
-    ::close(fd);
+    loopback_sockets::send_datagram_from(source, port, data);
 }
 
 QByteArray announcement_of(const QString &id, int port)

@@ -5,12 +5,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "components/network_engine.h"
+#include "components/socket_platform.h"
 
 using namespace network_engine;
 
@@ -29,7 +27,13 @@ TEST(AuditLog, NewestFirstWithRawLinesAndNoForgedRecords)
     EXPECT_FALSE(recent[0].value(QStringLiteral("raw")).toString().contains(QLatin1Char('\n')));
     EXPECT_EQ(recent[1].value(QStringLiteral("detail")).toString(), QStringLiteral("ilk"));
     EXPECT_EQ(audit.read_recent(1).size(), 1);
+}
 
+TEST(AuditLog, OnlyItsOwnerMayReadOrWriteTheFile)
+{
+    QTemporaryDir dir;
+    AuditLogger audit(dir.path());
+    audit.record(QStringLiteral("INFO"), QStringLiteral("Başlangıç"), QStringLiteral("ilk"));
     struct stat st
     {
     };
@@ -93,18 +97,13 @@ TEST(CleanText, OneLineWithoutControlsAndClipped)
 
 TEST(Probe, OpenClosedAndInvalidTargets)
 {
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(server, 4), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(server, reinterpret_cast<sockaddr *>(&addr), &len);
-    const int port = ntohs(addr.sin_port);
+    socket_platform::UniqueSocket server =
+        socket_platform::listen_tcp4(QStringLiteral("127.0.0.1"), 0, 4);
+    ASSERT_TRUE(server);
+    const int port = socket_platform::local_port(server.get());
 
     EXPECT_TRUE(probe_device_online(QStringLiteral("127.0.0.1"), port));
-    ::close(server);
+    server.reset();
     EXPECT_FALSE(probe_device_online(QStringLiteral("127.0.0.1"), port));
     EXPECT_FALSE(probe_device_online(QString(), port));
     EXPECT_FALSE(probe_device_online(QStringLiteral("127.0.0.1"), 0));

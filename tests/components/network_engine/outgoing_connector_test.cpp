@@ -5,15 +5,12 @@
 // announcement.
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 #include "tests/components/network_engine/lan_datagrams.h"
+#include "tests/support/loopback_sockets.h"
 
 using namespace crypto_protocol;
 using namespace network_engine;
@@ -79,14 +76,8 @@ protected:
         qputenv("HOME", home.path().toUtf8());
         qputenv("QUORVEL_LAN_BROADCAST", "127.255.255.255");
         // A port that refuses connections, unless the case has the real host on a relay.
-        closed_relay = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(closed_relay, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(closed_relay, reinterpret_cast<sockaddr *>(&addr), &len);
-        int relay_port = ntohs(addr.sin_port);
+        int relay_port = 0;
+        closed_relay = loopback_sockets::refusing_port(&relay_port);
         if (GetParam().relay_up) {
             relay_audit = std::make_unique<AuditLogger>(home.filePath(QStringLiteral("relay")));
             relay = std::make_unique<R17RelayServer>(0, QStringLiteral("127.0.0.1"), *relay_audit);
@@ -116,28 +107,20 @@ protected:
         impostor->server->stop();
         if (relay)
             relay->stop();
-        ::close(closed_relay);
-        if (silent >= 0)
-            ::close(silent);
+        closed_relay.reset();
+        silent.reset();
     }
 
     // A socket on SILENT_HOST that listens and never accepts: connections wait in its backlog.
     int silent_port()
     {
-        silent = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        ::inet_pton(AF_INET, SILENT_HOST, &addr.sin_addr);
-        ::bind(silent, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
-        ::listen(silent, 4);
-        socklen_t len = sizeof addr;
-        ::getsockname(silent, reinterpret_cast<sockaddr *>(&addr), &len);
-        return ntohs(addr.sin_port);
+        silent = socket_platform::listen_tcp4(QString::fromLatin1(SILENT_HOST), 0, 4);
+        return socket_platform::local_port(silent.get());
     }
 
     QTemporaryDir home;
-    int closed_relay = -1;
-    int silent = -1;
+    socket_platform::UniqueSocket closed_relay;
+    socket_platform::UniqueSocket silent;
     std::unique_ptr<AuditLogger> relay_audit;
     std::unique_ptr<R17RelayServer> relay;
     std::unique_ptr<Host> real;

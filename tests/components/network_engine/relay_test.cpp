@@ -7,21 +7,21 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
 #include "components/network_engine/line_socket.h"
 #include "components/network_engine/relay_protocol.h"
 #include "components/network_engine/relay_registry.h"
+#include "tests/support/loopback_sockets.h"
 
 using namespace crypto_protocol;
 using namespace network_engine;
 using namespace std::chrono_literals;
+using loopback_sockets::connect_from;
+using socket_platform::NativeSocket;
+using socket_platform::UniqueSocket;
 
 namespace {
 
@@ -33,26 +33,7 @@ template <typename Pred> bool wait_for(Pred pred, std::chrono::milliseconds limi
     return pred();
 }
 
-// A connection to the relay on 127.0.0.1:port that comes from the loopback address source.
-int connect_from(const char *source, int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &local.sin_addr);
-    sockaddr_in relay{};
-    relay.sin_family = AF_INET;
-    relay.sin_port = htons(quint16(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &relay.sin_addr);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0
-        || ::connect(fd, reinterpret_cast<sockaddr *>(&relay), sizeof relay) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool send_join(int fd, const QString &device_id)
+bool send_join(NativeSocket fd, const QString &device_id)
 {
     QJsonObject join;
     join.insert(QStringLiteral("op"), QStringLiteral("join"));
@@ -62,8 +43,8 @@ bool send_join(int fd, const QString &device_id)
 
 // Registers identity on fd with "time" written as the literal time_text (left out when empty)
 // and a signature over signed_time; the relay's answer.
-std::optional<QJsonObject> register_as(
-    int fd, const DeviceIdentity &identity, const QByteArray &time_text, qint64 signed_time)
+std::optional<QJsonObject> register_as(NativeSocket fd, const DeviceIdentity &identity,
+    const QByteArray &time_text, qint64 signed_time)
 {
     const std::optional<QJsonObject> hello = read_json_line(fd, 2000);
     if (!hello)
@@ -82,7 +63,7 @@ std::optional<QJsonObject> register_as(
     if (!time_text.isEmpty())
         line.insert(line.size() - 1, ",\"time\":" + time_text);
     line += '\n';
-    if (::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) != line.size())
+    if (socket_platform::send(fd, line.constData(), size_t(line.size())) != line.size())
         return std::nullopt;
     return read_json_line(fd, 2000);
 }
@@ -128,11 +109,10 @@ protected:
     // Joins the host from source and logs in with password; no value when admitted.
     std::optional<ErrorReason> relayed_login(const char *source, const QString &password)
     {
-        const int fd = connect_from(source, relay_port);
-        if (!send_join(fd, host_id->device_id()) || op_of(read_json_line(fd, 8000)) != "joined") {
-            ::close(fd);
+        UniqueSocket fd = connect_from(source, relay_port);
+        if (!send_join(fd.get(), host_id->device_id())
+            || op_of(read_json_line(fd.get(), 8000)) != "joined")
             return ErrorReason::ConnectionLost;
-        }
         ClientLoginOptions options;
         options.identity = operator_id.get();
         options.password = password;
@@ -140,7 +120,7 @@ protected:
             return true;
         };
         try {
-            open_client_channel(fd, options)->close();
+            open_client_channel(fd.release(), options)->close();
             return std::nullopt;
         } catch (const SecurityError &e) {
             return e.reason();
@@ -202,8 +182,10 @@ TEST_F(RelayTest, OperatorReachesARegisteredHostByIdAlone)
 
 TEST_F(RelayTest, ForgedRegistrationIsRefused)
 {
-    const int fd = connect_tcp_within(QStringLiteral("127.0.0.1"), relay_port, 2000);
-    ASSERT_GE(fd, 0);
+    const UniqueSocket connection(
+        connect_tcp_within(QStringLiteral("127.0.0.1"), relay_port, 2000));
+    ASSERT_TRUE(connection);
+    const NativeSocket fd = connection.get();
     ASSERT_TRUE(read_json_line(fd, 2000).has_value());
     QJsonObject reg;
     reg.insert(QStringLiteral("op"), QStringLiteral("register"));
@@ -215,7 +197,6 @@ TEST_F(RelayTest, ForgedRegistrationIsRefused)
     const std::optional<QJsonObject> answer = read_json_line(fd, 2000);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->value(QStringLiteral("op")).toString(), QStringLiteral("rejected"));
-    ::close(fd);
 }
 
 TEST_F(RelayTest, RelayDownShowsUnreachable)
@@ -251,26 +232,24 @@ TEST_F(RelayTest, ANewerJoinFromOneAddressEvictsItsOldestWaitingJoin)
 {
     // A registered host that never takes a connection, so that joins stay waiting.
     DeviceIdentity silent(home.filePath(QStringLiteral("silent")));
-    const int host_fd = connect_from("127.0.0.1", relay_port);
+    const UniqueSocket host = connect_from("127.0.0.1", relay_port);
+    const NativeSocket host_fd = host.get();
     ASSERT_EQ(
         op_of(register_as(host_fd, silent, QByteArray::number(QDateTime::currentSecsSinceEpoch()),
             QDateTime::currentSecsSinceEpoch())),
         QStringLiteral("registered"));
-    std::vector<int> joins;
+    std::vector<UniqueSocket> joins;
     for (int i = 0; i <= RelayRegistry::MAX_PENDING_JOINS_PER_ADDRESS; ++i) {
         joins.push_back(connect_from("127.0.0.2", relay_port));
-        ASSERT_TRUE(send_join(joins.back(), silent.device_id()));
+        ASSERT_TRUE(send_join(joins.back().get(), silent.device_id()));
         ASSERT_EQ(op_of(read_json_line(host_fd, 2000)), QStringLiteral("incoming"));
     }
     const std::optional<QJsonObject> answer =
-        read_json_line(joins.front(), R17RelayServer::JOIN_TIMEOUT_MS + 2000);
+        read_json_line(joins.front().get(), R17RelayServer::JOIN_TIMEOUT_MS + 2000);
     EXPECT_EQ(op_of(answer), QStringLiteral("error"));
     EXPECT_EQ(answer->value(QStringLiteral("reason")).toString(),
         QStringLiteral(
             "Aynı adresten daha yeni bağlantı istekleri geldiği için bu istek kapatıldı."));
-    for (const int fd : joins)
-        ::close(fd);
-    ::close(host_fd);
 }
 
 TEST_F(RelayTest, OneAddressFloodingTheRelayCannotKeepAHostAway)
@@ -280,7 +259,7 @@ TEST_F(RelayTest, OneAddressFloodingTheRelayCannotKeepAHostAway)
     }));
     // Throw-away identities registering from one address, then idle sockets from it.
     std::vector<std::unique_ptr<DeviceIdentity>> throwaway;
-    std::vector<int> flood;
+    std::vector<UniqueSocket> flood;
     QStringList answers;
     for (int i = 0; i < RelayRegistry::MAX_REGISTRATIONS_PER_ADDRESS + 2; ++i) {
         throwaway.push_back(
@@ -288,7 +267,7 @@ TEST_F(RelayTest, OneAddressFloodingTheRelayCannotKeepAHostAway)
         flood.push_back(connect_from("127.0.0.2", relay_port));
         const qint64 now = QDateTime::currentSecsSinceEpoch();
         const std::optional<QJsonObject> answer =
-            register_as(flood.back(), *throwaway.back(), QByteArray::number(now), now);
+            register_as(flood.back().get(), *throwaway.back(), QByteArray::number(now), now);
         answers << op_of(answer) + QLatin1Char(' ')
                 + (answer ? answer->value(QStringLiteral("reason")).toString() : QString());
     }
@@ -302,17 +281,13 @@ TEST_F(RelayTest, OneAddressFloodingTheRelayCannotKeepAHostAway)
     // A host that registers now, from another address, is registered and can be reached, at
     // once and not only after the idle sockets time out.
     DeviceIdentity late(home.filePath(QStringLiteral("late")));
-    const int late_fd = connect_from("127.0.0.1", relay_port);
+    const UniqueSocket late_host = connect_from("127.0.0.1", relay_port);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    EXPECT_EQ(op_of(register_as(late_fd, late, QByteArray::number(now), now)),
+    EXPECT_EQ(op_of(register_as(late_host.get(), late, QByteArray::number(now), now)),
         QStringLiteral("registered"));
-    const int operator_fd = connect_from("127.0.0.3", relay_port);
-    EXPECT_TRUE(send_join(operator_fd, late.device_id()));
-    EXPECT_EQ(op_of(read_json_line(late_fd, 2000)), QStringLiteral("incoming"));
-    ::close(operator_fd);
-    ::close(late_fd);
-    for (const int fd : flood)
-        ::close(fd);
+    const UniqueSocket operator_side = connect_from("127.0.0.3", relay_port);
+    EXPECT_TRUE(send_join(operator_side.get(), late.device_id()));
+    EXPECT_EQ(op_of(read_json_line(late_host.get(), 2000)), QStringLiteral("incoming"));
 }
 
 TEST_F(RelayTest, RegistrationTimeIsCheckedWithoutOverflow)
@@ -349,10 +324,9 @@ TEST_F(RelayTest, RegistrationTimeIsCheckedWithoutOverflow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.time_text.toStdString());
-        const int fd = connect_from("127.0.0.1", relay_port);
-        ASSERT_GE(fd, 0) << "the relay is still there";
-        EXPECT_EQ(op_of(register_as(fd, spare, c.time_text, c.signed_time)),
+        const UniqueSocket fd = connect_from("127.0.0.1", relay_port);
+        ASSERT_TRUE(fd) << "the relay is still there";
+        EXPECT_EQ(op_of(register_as(fd.get(), spare, c.time_text, c.signed_time)),
             QString::fromLatin1(c.expected));
-        ::close(fd);
     }
 }

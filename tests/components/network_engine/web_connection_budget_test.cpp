@@ -3,16 +3,17 @@
 // being answered; with every place being answered the newcomer itself is cut off; and each
 // request ends at its deadline however recently its last byte came.
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "components/network_engine/web_connection_budget.h"
+#include "components/socket_platform.h"
 
 using network_engine::WebConnectionBudget;
 using namespace std::chrono_literals;
+namespace sp = socket_platform;
 
 namespace {
 
@@ -21,25 +22,31 @@ const WebConnectionBudget::Clock::time_point T0{std::chrono::hours(1000)};
 // One connection: the server's end goes to the budget, the test keeps the client's.
 struct Pair
 {
-    int server = -1;
-    int client = -1;
+    sp::NativeSocket server = sp::NO_SOCKET;
+    sp::NativeSocket client = sp::NO_SOCKET;
     quint64 key = 0;
 };
 
 Pair open_pair(WebConnectionBudget &budget, WebConnectionBudget::Clock::time_point at)
 {
-    int fds[2] = {-1, -1};
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-    Pair p{fds[0], fds[1], 0};
+    std::optional<sp::SocketPair> pair = sp::connected_pair();
+    EXPECT_TRUE(pair.has_value());
+    if (!pair)
+        return {};
+    Pair p{pair->first.release(), pair->second.release(), 0};
     p.key = budget.opened(p.server, at);
     return p;
 }
 
-// Whether the server's side of the pair was shut down: the client reads the end.
+// Whether the server's side of the pair was shut down: the client reads the end at once (or
+// a reset, which Windows sends instead when the server's side had bytes left unread).
 bool cut_off(const Pair &p)
 {
+    sp::PollEntry entry{p.client, sp::READABLE, 0};
+    if (sp::poll_sockets(&entry, 1, 0) <= 0)
+        return false;
     char byte = 0;
-    return ::recv(p.client, &byte, 1, MSG_DONTWAIT) == 0;
+    return sp::receive(p.client, &byte, 1) <= 0;
 }
 
 } // namespace
@@ -74,8 +81,8 @@ TEST(WebConnectionBudget, ANewcomerTakesThePlaceOfTheOldestWaitingConnection)
     EXPECT_FALSE(cut_off(pairs[6]));
     for (const Pair &p : pairs) {
         budget.closed(p.key);
-        ::close(p.server);
-        ::close(p.client);
+        sp::close_socket(p.server);
+        sp::close_socket(p.client);
     }
 }
 
@@ -88,7 +95,7 @@ TEST(WebConnectionBudget, EveryRequestEndsAtItsDeadlineWhateverItsBytesDo)
     budget.answering(slow_answer.key);
     for (int i = 1; i < 10; ++i) {
         // Bytes keep coming in; nothing the budget is told of renews the request.
-        ASSERT_EQ(::send(trickling.client, "G", 1, MSG_NOSIGNAL), 1);
+        ASSERT_EQ(sp::send(trickling.client, "G", 1), 1);
         budget.expire(T0 + 1s * i);
     }
     budget.answered(answered.key, T0 + 9s); // its next request starts now
@@ -101,7 +108,7 @@ TEST(WebConnectionBudget, EveryRequestEndsAtItsDeadlineWhateverItsBytesDo)
     EXPECT_TRUE(cut_off(answered)) << "a connection idle between requests ends as well";
     for (const Pair &p : {trickling, answered, slow_answer}) {
         budget.closed(p.key);
-        ::close(p.server);
-        ::close(p.client);
+        sp::close_socket(p.server);
+        sp::close_socket(p.client);
     }
 }
