@@ -134,6 +134,9 @@ TEST(LanDiscovery, AFloodOfIdsStaysAtTheCapAndKnownPeersStay)
     const int port = test_port();
     const std::unique_ptr<R17LanDiscoveryService> service = listener(port);
     R17LanDiscoveryService &a = *service;
+    // What is measured is the cap, not expiry: a slow machine may take longer than a peer's
+    // lifetime to send the whole flood.
+    a.set_peer_ttl(std::chrono::minutes(10));
     send_datagram(port, announcement_of(999888777, 6100));
     ASSERT_TRUE(wait_for([&] {
         return a.get_active_peers().size() == 1;
@@ -163,11 +166,13 @@ TEST(LanDiscovery, ExpiredPeersAreErasedAndTheTableTakesNewOnes)
     const int port = test_port();
     const std::unique_ptr<R17LanDiscoveryService> service = listener(port);
     R17LanDiscoveryService &a = *service;
-    a.set_peer_ttl(std::chrono::milliseconds(300));
     flood(port, 500000000, R17LanDiscoveryService::MAX_PEERS + 50);
     ASSERT_TRUE(wait_for([&] {
         return a.remembered_count() == R17LanDiscoveryService::MAX_PEERS;
     }));
+    // Shortened once the table is full, so that a slow sender's first entries cannot expire
+    // before the last ones arrive.
+    a.set_peer_ttl(std::chrono::milliseconds(300));
     // Nobody announces any more: the entries go, not only out of the list.
     ASSERT_TRUE(wait_for([&] {
         return a.remembered_count() == 0;
