@@ -161,12 +161,15 @@ bool password_matches(const PasswordVerifier &verifier, const QString &password)
 /// password and shared with the channel's logins.
 PasswordVerifier session_password_verifier(const QString &password);
 
+/// The folder the identity of this user lives in: ~/.config/r17_remote_desktop (HOME first).
+QString default_identity_dir();
+
 /// This machine's identity: an Ed25519 key pair and the settings kept beside it. All getters
 /// and setters are thread-safe; every setter stores the settings file at once.
 class DeviceIdentity
 {
 public:
-    /// Loads or creates the identity in ~/.config/r17_remote_desktop.
+    /// Loads or creates the identity in default_identity_dir().
     DeviceIdentity();
     /// Loads or creates the identity in config_dir. Throws SecurityError when the key file is
     /// unreadable or damaged (a new key would silently change this machine's device ID).

@@ -54,8 +54,11 @@ struct AgentBundleRequest
     /// The Linux agent to package; empty: this very program (the agent is the application
     /// reading its preset). The fonts beside it go along.
     QString agent_program;
-    /// Where "service-host.exe" and "R17_Remote_Agent.exe" are looked for; empty: beside this
-    /// program. Each is packaged only when present.
+    /// The Windows programs: "service-host.exe" and "R17_Remote_Agent.exe", each packaged
+    /// when present. A folder with the agent is a deployed one, and the libraries, fonts and
+    /// plug-in folders it holds go along into the package's "windows" folder. Empty: the
+    /// folder "windows" beside this program when there is one (the build puts its deployed
+    /// Windows programs there), else this program's own folder.
     QString windows_programs_dir;
 };
 

@@ -30,7 +30,8 @@ echo "== build"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQV_WERROR=ON \
     "-DQV_SANITIZE=address;undefined" -DBUILD_TESTING=ON \
     -DQV_SERVICE_HOST_EXE="$PWD/build-win/service-host.exe" \
-    -DQV_FAKE_AGENT_EXE="$PWD/build-win/R17_Remote_Agent.exe"
+    -DQV_FAKE_AGENT_EXE="$PWD/build-win/qv_fake_agent.exe" \
+    -DQV_WINDOWS_DEPLOY_DIR="$PWD/build-win/deploy"
 cmake --build build-test -j "$jobs"
 
 echo "== tests"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/agent/agent_summary.h"
 #include "components/crypto_protocol.h"
 #include "components/r17_remote_agent.h"
 
@@ -12,17 +13,6 @@ void print(const QString &line)
 {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
-}
-
-QString key_lock_line(const crypto_protocol::DeviceIdentity &identity)
-{
-    if (!identity.restrict_to_controller_key())
-        return QStringLiteral("Anahtar kilidi: kapalı (parolayı bilen bağlanabilir)");
-    const QString controller =
-        crypto_protocol::device_id_for_public_key(identity.controller_key_b64());
-    return QStringLiteral("Anahtar kilidi: AKTİF — yalnız yönetici cihaz %1 bağlanabilir")
-        .arg(controller.isEmpty() ? QStringLiteral("(geçersiz anahtar: hiçbiri)")
-                                  : crypto_protocol::format_device_id(controller));
 }
 
 } // namespace
@@ -45,16 +35,13 @@ int AgentSetupCommand::run(const QString &preset_file)
             return 1;
         }
         r17_remote_agent::apply_agent_preset_if_present(identity);
-        print(QStringLiteral("Kurum / Grup: ") + identity.organization());
-        print(key_lock_line(identity));
-        if (!identity.unattended_enabled())
-            print(QStringLiteral("Gözetimsiz erişim parolası yok: bu makinede Quorvel'i açıp "
-                                 "bir parola belirleyin."));
+        for (const QString &line : agent_summary::settings_lines(
+                 identity, QStringLiteral("bu makinede Quorvel'i açıp bir parola belirleyin.")))
+            print(line);
         const auto [ok, msg] = r17_remote_agent::install_local_autostart_service();
         print((ok ? QString() : QStringLiteral("UYARI: ")) + msg);
-        print(
-            QStringLiteral("Cihaz ID: ") + crypto_protocol::format_device_id(identity.device_id()));
-        print(QStringLiteral("Parmak izi: ") + identity.fingerprint());
+        for (const QString &line : agent_summary::identity_lines(identity))
+            print(line);
         return 0;
     } catch (const crypto_protocol::SecurityError &e) {
         print(QStringLiteral("HATA: ") + e.message());

@@ -1,9 +1,11 @@
 // The program's entry: environment defaults and the display probe before Qt, then the
-// application object, the look, the main window and the event loop.
+// application object, the look, the main window and the event loop. With "--system-agent" the
+// same application serves this machine as its access agent instead of opening the window.
 #include <memory>
 
 #include <QCoreApplication>
 
+#include "app/agent/agent_mode.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/shell/service_factory.h"
 #include "app/startup/agent_setup_command.h"
@@ -42,6 +44,8 @@ int main(int argc, char **argv)
     QuorvelApplication app(argc, argv);
     app.apply_look();
     TerminationSignals::quit_on_termination();
+    if (AgentMode::requested(argc, argv))
+        return AgentMode::run();
 
     R17RemoteDesktopMainWindow window(nullptr, std::make_unique<DefaultPageFactory>());
     window.showMaximized();

@@ -13,16 +13,12 @@
 
 namespace crypto_protocol {
 
-namespace {
-
-QString default_config_dir()
+QString default_identity_dir()
 {
     const QByteArray home = qgetenv("HOME");
     const QString base = home.isEmpty() ? QDir::homePath() : QString::fromLocal8Bit(home);
     return QDir(base).filePath(QStringLiteral(".config/r17_remote_desktop"));
 }
-
-} // namespace
 
 DeviceIdentity::Private::Private(const QString &config_dir)
     : dir(QDir(config_dir).absolutePath())
@@ -93,7 +89,7 @@ void DeviceIdentity::Private::store(const IdentitySettings &s) const
 }
 
 DeviceIdentity::DeviceIdentity()
-    : DeviceIdentity(default_config_dir())
+    : DeviceIdentity(default_identity_dir())
 {
 }
 

@@ -31,7 +31,10 @@ constexpr unsigned MODE_DATA = 0644;
 constexpr unsigned MODE_SECRET = 0600;
 
 const char LINUX_AGENT_NAME[] = "quorvel";
+const char WINDOWS_AGENT[] = "R17_Remote_Agent.exe";
 const char WINDOWS_PROGRAMS[][24] = {"service-host.exe", "R17_Remote_Agent.exe"};
+/// Where a build keeps its deployed Windows programs, beside this program.
+const char WINDOWS_PROGRAMS_FOLDER[] = "windows";
 
 /// One package: its folder and the ZIP entries written so far, in the order written.
 class PackageWriter
@@ -137,6 +140,38 @@ bool add_linux_agent(PackageWriter &w, const QString &program)
     return true;
 }
 
+/// What the agent loads from a folder: libraries, fonts and Qt's catalogues.
+QStringList runtime_files(const QDir &dir)
+{
+    return dir.entryList(
+        {QStringLiteral("*.dll"), QStringLiteral("*.ttf"), QStringLiteral("*.qm")}, QDir::Files);
+}
+
+bool add_files(PackageWriter &w, const QDir &dir, const QStringList &files, const QString &target)
+{
+    for (const QString &file : files) {
+        if (!w.add_copy(target + QLatin1Char('/') + file, dir.filePath(file), MODE_PROGRAM))
+            return false;
+    }
+    return true;
+}
+
+/// A deployed folder's runtime: its own files, and those of its plug-in folders (Qt's
+/// "platforms", "translations"), each folder in the package only when it has some.
+bool add_agent_runtime(PackageWriter &w, const QDir &programs)
+{
+    if (!add_files(w, programs, runtime_files(programs), QStringLiteral("windows")))
+        return false;
+    for (const QString &sub : programs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dir(programs.filePath(sub));
+        const QStringList files = runtime_files(dir);
+        const QString target = QStringLiteral("windows/") + sub;
+        if (!files.isEmpty() && (!w.add_dir(target) || !add_files(w, dir, files, target)))
+            return false;
+    }
+    return true;
+}
+
 bool add_windows_programs(PackageWriter &w, const QString &dir)
 {
     if (!w.add_dir(QStringLiteral("windows")))
@@ -147,7 +182,10 @@ bool add_windows_programs(PackageWriter &w, const QString &dir)
             && !w.add_copy(QStringLiteral("windows/") + QLatin1String(name), source, MODE_PROGRAM))
             return false;
     }
-    return true;
+    // A folder with the agent is a deployed one: what the agent loads goes along with it.
+    if (!QFileInfo::exists(QDir(dir).filePath(QLatin1String(WINDOWS_AGENT))))
+        return true;
+    return add_agent_runtime(w, QDir(dir));
 }
 
 /// A new folder of out_dir named after the moment; never one that exists already.
@@ -181,8 +219,11 @@ QString agent_program(const AgentBundleRequest &r)
 
 QString windows_programs_dir(const AgentBundleRequest &r)
 {
-    return r.windows_programs_dir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                            : r.windows_programs_dir;
+    if (!r.windows_programs_dir.isEmpty())
+        return r.windows_programs_dir;
+    const QDir here(QCoreApplication::applicationDirPath());
+    const QString deployed = here.filePath(QLatin1String(WINDOWS_PROGRAMS_FOLDER));
+    return QFileInfo(deployed).isDir() ? deployed : here.path();
 }
 
 QString write_package(const QString &folder, const AgentBundleRequest &r, const QJsonObject &preset,

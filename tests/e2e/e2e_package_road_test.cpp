@@ -1,7 +1,9 @@
-// The operator machine's part of the package road of the end-to-end run (run_e2e.sh calls one
-// case per step): build a package with a start password and the key lock on this machine's
-// setup page; later, once the other machine has installed it, connect to that agent by its
-// device ID and see its screen, and find a third device refused though it knows the password.
+// The operator machine's part of the package road of the end-to-end runs (run_e2e.sh and
+// run_windows_road.sh call one case per step): build a package with a start password and the
+// key lock on this machine's setup page; later, once the other machine has installed it,
+// connect to that agent by its device ID and see its screen, and find a third device refused
+// though it knows the password; on the Windows machine also click into its screen and send
+// Ctrl+Alt+Del.
 #include <memory>
 
 #include <QApplication>
@@ -19,12 +21,15 @@
 #include "app/security/agent_tools.h"
 #include "app/security/component_agent_tools.h"
 #include "app/security/setup_page.h"
+#include "app/session/interactive_remote_canvas.h"
 #include "app/shell/lan_service.h"
 #include "app/shell/r17_remote_desktop_main_window.h"
 #include "app/startup/font_registrar.h"
 #include "components/crypto_protocol.h"
 #include "components/network_engine.h"
+#include "components/ui_components.h"
 #include "tests/e2e/operator_desk.h"
+#include "tests/e2e/probe_log.h"
 
 using namespace std::chrono_literals;
 
@@ -36,7 +41,8 @@ QString env(const char *name)
 }
 
 /// The component itself, packaging the application program (not this test program, which is
-/// the one running here) into the folder the run hands over to the other machine.
+/// the one running here) and the Windows build's deployed folder, when the run names one, into
+/// the folder the run hands over to the other machine.
 class RoadAgentTools : public ComponentAgentTools
 {
 public:
@@ -46,6 +52,7 @@ public:
         r17_remote_agent::AgentBundleRequest r = request;
         r.agent_program = env("QV_E2E_APP");
         r.output_dir = env("QV_E2E_PACKAGE_DIR");
+        r.windows_programs_dir = env("QV_E2E_WINDOWS_PROGRAMS");
         asked = request;
         built = ComponentAgentTools::build_remote_agent_bundle(r);
         return built;
@@ -55,6 +62,16 @@ public:
     r17_remote_agent::AgentBundleResult built;
 };
 
+/// Whether this machine's LAN discovery hears the device announce itself.
+bool heard_on_lan(OperatorDesk &desk, const QString &device_id)
+{
+    for (const auto &peer : desk.window().lan_discovery().get_active_peers()) {
+        if (peer.id == device_id)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class E2ePackageRoadTest : public QObject
@@ -63,6 +80,7 @@ class E2ePackageRoadTest : public QObject
 private slots:
     void build_package_with_key_lock();
     void packaged_agent_serves_controller_only();
+    void agent_takes_a_click_and_ctrl_alt_del();
 };
 
 void E2ePackageRoadTest::build_package_with_key_lock()
@@ -102,14 +120,7 @@ void E2ePackageRoadTest::packaged_agent_serves_controller_only()
     const QString password = env("QV_E2E_AGENT_PASSWORD");
     OperatorDesk desk;
     // The agent announces itself on its network; found there, it is reached by its ID.
-    LanService &lan = desk.window().lan_discovery();
-    const auto heard = [&] {
-        for (const auto &peer : lan.get_active_peers())
-            if (peer.id == device_id)
-                return true;
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(heard(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(heard_on_lan(desk, device_id), 20000);
     desk.answerer().script = {QMessageBox::Yes};
     RemoteSessionWidget *panel =
         desk.connect(crypto_protocol::format_device_id(device_id), password, "full");
@@ -139,6 +150,48 @@ void E2ePackageRoadTest::packaged_agent_serves_controller_only()
     } catch (const crypto_protocol::SecurityError &e) {
         QCOMPARE(e.reason(), crypto_protocol::ErrorReason::ControllerKeyRequired);
     }
+}
+
+void E2ePackageRoadTest::agent_takes_a_click_and_ctrl_alt_del()
+{
+    const QString device_id = env("QV_E2E_AGENT_DEVICE_ID");
+    const QString probe_log = env("QV_E2E_PROBE_LOG");
+    if (device_id.isEmpty() || probe_log.isEmpty())
+        QSKIP("a step of run_windows_road.sh");
+    OperatorDesk desk;
+    QTRY_VERIFY_WITH_TIMEOUT(heard_on_lan(desk, device_id), 20000);
+    // Known since the first contact: the agent (restarted or not) is the same machine, so no
+    // fingerprint question comes up.
+    RemoteSessionWidget *panel = desk.connect(
+        crypto_protocol::format_device_id(device_id), env("QV_E2E_AGENT_PASSWORD"), "full");
+    QVERIFY2(panel,
+        qPrintable(desk.answerer().boxes.isEmpty() ? QStringLiteral("no box")
+                                                   : desk.answerer().boxes.constLast().text));
+    QCOMPARE(desk.answerer().titles(), QStringList());
+    // The host takes input once a frame has gone out.
+    const QString wrong = OperatorDesk::await_pattern(panel, 30s);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    InteractiveRemoteCanvas *canvas = panel->ui().canvas;
+    const QPoint at(canvas->width() * 3 / 5, canvas->height() * 2 / 5);
+    const auto remote = canvas->_map_to_remote(at);
+    QVERIFY(remote);
+    const QPoint pixel(remote->first, remote->second);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    ProbeLog probe(probe_log);
+    QVERIFY2(probe.wait_until(15s,
+                 [&] {
+                     return probe.clicks().contains(pixel);
+                 }),
+        qPrintable(QStringLiteral("the window there saw %1 clicks").arg(probe.clicks().size())));
+
+    // The special-key menu's Ctrl+Alt+Del; the run reads the service's call of SendSAS.
+    ui_components::ContentComboBox *keys = panel->ui().cmb_special_key;
+    const int cad = keys->findData(QStringLiteral("cad"));
+    QVERIFY(cad > 0);
+    keys->setCurrentIndex(cad);
+    QCOMPARE(keys->currentIndex(), 0);
+    QVERIFY(desk.disconnect(panel));
 }
 
 int main(int argc, char **argv)

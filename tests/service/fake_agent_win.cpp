@@ -1,10 +1,11 @@
-// Stand-in for the access agent in the wine smoke test, built as "R17_Remote_Agent.exe".
+// Stand-in for the access agent in the wine smoke test, installed as "R17_Remote_Agent.exe".
 // Started by the service, it appends one line "<command line>|<working folder>" to
-// "agent_runs.log" in its working folder, leaves "agent_restarted.flag" there from its second
-// run on, and ends half a second later, so that the test can wait for a restart without timing
-// it. Started with "--hold-sas-event" it instead creates the service's SAS event, says so with
-// "sas_event_held.flag" and holds the event for a minute, so that a service started meanwhile
-// finds the name taken.
+// "agent_runs.log" in its working folder, leaves its status for the installer there as the
+// agent does ("agent_status.txt", with a made-up device ID), leaves "agent_restarted.flag"
+// from its second run on, and ends half a second later, so that the test can wait for a
+// restart without timing it. Started with "--hold-sas-event" it instead creates the service's
+// SAS event, says so with "sas_event_held.flag" and holds the event for a minute, so that a
+// service started meanwhile finds the name taken.
 
 #include <cstdio>
 #include <cwchar>
@@ -61,6 +62,11 @@ int record_run()
     const std::string bytes = to_utf8(line);
     std::fwrite(bytes.data(), 1, bytes.size(), log);
     std::fclose(log);
+    std::FILE *status = _wfopen(L"agent_status.txt", L"wb");
+    if (!status)
+        return 2;
+    std::fputs("Cihaz ID: 111 222 333\nParmak izi: 0000-1111-2222-3333\n", status);
+    std::fclose(status);
     if (restarted && !touch(L"agent_restarted.flag"))
         return 2;
     Sleep(500);

@@ -8,7 +8,8 @@
 # Then an agent package's Windows installer (built by BUNDLE_TOOL): run as an administrator it
 # copies the programs into "C:\Program Files\Quorvel", registers "Quorvel" as an automatic
 # LocalSystem service, allows software Ctrl+Alt+Del and starts the service, which starts the
-# agent from there; a package without the agent says so and registers nothing.
+# agent from there, and shows the device ID the agent reports; a package without the agent says
+# so and registers nothing.
 # All service commands run in one `wine cmd /c` batch, because wine shuts the service down
 # when the last ordinary wine process of a prefix ends.
 #   wine_smoke_test.sh SERVICE_HOST_EXE FAKE_AGENT_EXE BUNDLE_TOOL
@@ -126,6 +127,8 @@ in_c missing_agent.txt | grep -q 'windows\\R17_Remote_Agent.exe' \
 in_c missing_agent_query.txt | grep -q "STATE" \
     && fail "a package without the agent registered the service"
 [ "$(rc_of install_rc.txt)" = 0 ] || { in_c install.txt; fail "the installer failed"; }
+in_c install.txt | grep -qx 'Cihaz ID: 111 222 333' \
+    || { in_c install.txt; fail "the installer did not show the agent's device ID"; }
 in_c qc.txt | grep -Eq 'Start +REG_DWORD +0x2' || { in_c qc.txt; fail "the service does not start automatically"; }
 in_c qc.txt | grep -Eq 'ObjectName +REG_SZ +LocalSystem' || { in_c qc.txt; fail "the service does not run as LocalSystem"; }
 in_c qc.txt | grep -Fq 'C:\Program Files\Quorvel\service-host.exe' \

@@ -83,6 +83,7 @@ private slots:
     void refused_requests_leave_nothing_data();
     void refused_requests_leave_nothing();
     void without_password_no_verifier();
+    void deployed_windows_folder_goes_along();
 };
 
 void AgentBundleTest::initTestCase()
@@ -274,6 +275,36 @@ void AgentBundleTest::without_password_no_verifier()
     QVERIFY(!preset.contains("unattended_verifier"));
     QCOMPARE(preset.value("restrict_to_controller_key").toBool(true), false);
     QCOMPARE(preset.value("controller_pubkey_b64").toString(), m_identity_key);
+}
+
+void AgentBundleTest::deployed_windows_folder_goes_along()
+{
+    // A build's deployed folder: the programs with what they load, and what the agent does not
+    // need (the window program, other files, an empty folder).
+    const QString deployed = m_tmp.filePath(QStringLiteral("deployed"));
+    for (const char *dir : {"platforms", "translations", "empty"})
+        QVERIFY(QDir().mkpath(deployed + QLatin1Char('/') + QLatin1String(dir)));
+    const QMap<QString, QByteArray> files = {{"service-host.exe", "MZ host"},
+        {"R17_Remote_Agent.exe", "MZ agent"}, {"Qt5Core.dll", "MZ core"},
+        {"libsodium-23.dll", "MZ sodium"}, {"Roboto-Bold.ttf", "font"},
+        {"platforms/qwindows.dll", "MZ platform"}, {"translations/qtbase_tr.qm", "catalogue"},
+        {"app.exe", "MZ window"}, {"notes.txt", "not packaged"}};
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        QVERIFY(write_file(deployed + QLatin1Char('/') + it.key(), it.value(), false));
+    AgentBundleRequest r = request();
+    r.windows_programs_dir = deployed;
+    const AgentBundleResult res = r17_remote_agent::build_remote_agent_bundle(r);
+    QVERIFY2(res.ok, qPrintable(res.error));
+
+    const QString unpacked = unzip(res.zip_path);
+    QVERIFY(!unpacked.isEmpty());
+    const QString windows =
+        unpacked + QLatin1Char('/') + QFileInfo(res.folder).fileName() + QStringLiteral("/windows");
+    QMap<QString, QByteArray> expected = files;
+    expected.remove(QStringLiteral("app.exe"));
+    expected.remove(QStringLiteral("notes.txt"));
+    QCOMPARE(read_tree(windows), expected);
+    QVERIFY(!QFileInfo::exists(windows + QStringLiteral("/empty")));
 }
 
 QTEST_GUILESS_MAIN(AgentBundleTest)
